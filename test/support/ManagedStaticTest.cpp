@@ -1,0 +1,97 @@
+#include "support/ManagedStatic.h"
+#include "support/Mutex.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace oxil;
+
+namespace {
+
+std::vector<std::string> &events() {
+  static std::vector<std::string> E;
+  return E;
+}
+
+template <char Name> struct Recorder {
+  Recorder() { events().push_back(std::string("make ") + Name); }
+  ~Recorder() { events().push_back(std::string("kill ") + Name); }
+};
+
+ManagedStatic<Recorder<'A'>> A;
+ManagedStatic<Recorder<'B'>> B;
+ManagedStatic<Recorder<'I'>> Inner;
+
+// A creator that needs another managed static first.
+struct OuterCreator {
+  static void *call() {
+    *Inner;
+    return new Recorder<'O'>();
+  }
+};
+ManagedStatic<Recorder<'O'>, OuterCreator> Outer;
+
+class ManagedStaticTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    oxil_shutdown();
+    events().clear();
+  }
+  void TearDown() override { oxil_shutdown(); }
+};
+
+TEST_F(ManagedStaticTest, DestroyedNewestFirst) {
+  EXPECT_FALSE(A.isConstructed());
+  *A;
+  *B;
+  *A; // a second dereference creates nothing
+  EXPECT_TRUE(A.isConstructed());
+  oxil_shutdown();
+  EXPECT_FALSE(A.isConstructed());
+  EXPECT_FALSE(B.isConstructed());
+  const std::vector<std::string> Expected = {"make A", "make B", "kill B",
+                                             "kill A"};
+  EXPECT_EQ(Expected, events());
+}
+
+TEST_F(ManagedStaticTest, CreatedInsideCreatorOutlivesIt) {
+  *Outer;
+  oxil_shutdown();
+  const std::vector<std::string> Expected = {"make I", "make O", "kill O",
+                                             "kill I"};
+  EXPECT_EQ(Expected, events());
+}
+
+TEST_F(ManagedStaticTest, SecondShutdownFindsNothing) {
+  *A;
+  oxil_shutdown();
+  oxil_shutdown();
+  const std::vector<std::string> Expected = {"make A", "kill A"};
+  EXPECT_EQ(Expected, events());
+}
+
+TEST_F(ManagedStaticTest, RecreatedAfterShutdown) {
+  *A;
+  oxil_shutdown();
+  *A;
+  EXPECT_TRUE(A.isConstructed());
+  oxil_shutdown();
+  const std::vector<std::string> Expected = {"make A", "kill A", "make A",
+                                             "kill A"};
+  EXPECT_EQ(Expected, events());
+}
+
+ManagedStatic<sys::SmartMutex<true>> Lock;
+
+TEST_F(ManagedStaticTest, SmartMutexIsRecursive) {
+  sys::SmartScopedLock<true> Outer(*Lock);
+  // The same thread may take it again; try_lock must not deadlock or fail.
+  ASSERT_TRUE(Lock->try_lock());
+  Lock->unlock();
+  Lock->lock();
+  Lock->unlock();
+}
+
+} // namespace
