@@ -1,6 +1,7 @@
 #include "support/SmallVector.h"
 #include "support/StringExtras.h"
 #include "support/StringRef.h"
+#include "support/StringSwitch.h"
 
 #include <gtest/gtest.h>
 
@@ -446,6 +447,35 @@ TEST(StringExtrasTest, NumbersAndJoin) {
   EXPECT_EQ("", join(std::vector<std::string>(), ", "));
   EXPECT_TRUE(isPrint(' '));
   EXPECT_FALSE(isPrint('\x7F'));
+}
+
+} // namespace
+
+namespace {
+
+int classify(StringRef S) {
+  return StringSwitch<int>(S)
+      .Case("a", 1)
+      .StartsWith("a", 2)
+      .EndsWith("z", 3)
+      .Cases("x", "yy", 4)
+      .Cases("p", "q", "r", "s", "t", 5)
+      .CaseLower("MiXed", 6)
+      .Default(-1);
+}
+
+TEST(StringSwitchTest, FirstMatchWins) {
+  struct Row {
+    const char *In;
+    int Expected;
+  };
+  const Row Rows[] = {{"a", 1},  {"ab", 2},    {"b", -1},  {"az", 2},
+                      {"zz", 3}, {"yy", 4},    {"x", 4},   {"t", 5},
+                      {"", -1},  {"mixed", 6}, {"MIXED", 6}};
+  for (const Row &R : Rows)
+    EXPECT_EQ(R.Expected, classify(R.In)) << R.In;
+  std::string Owned = StringSwitch<std::string>("k").Case("k", "kay").Default("");
+  EXPECT_EQ("kay", Owned);
 }
 
 } // namespace
