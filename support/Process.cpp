@@ -2,6 +2,8 @@
 
 #include "support/Process.h"
 
+#include "support/CrashRecoveryContext.h"
+#include "support/ErrorHandling.h"
 #include "support/ManagedStatic.h"
 
 #include <cerrno>
@@ -87,6 +89,11 @@ const char *Process::OutputReverse() { return "\033[7m"; }
 const char *Process::ResetColor() { return "\033[0m"; }
 
 void Process::Exit(int RetCode) {
+  if (CrashRecoveryContext *CRC = CrashRecoveryContext::GetCurrent())
+    CRC->HandleExit(RetCode);
+  // A destructor that exit runs may raise a fatal error; it must then end
+  // the process directly rather than call exit again.
+  MarkProcessExiting();
   ::exit(RetCode);
 }
 

@@ -1,5 +1,7 @@
 #include "support/Process.h"
 
+#include "support/CrashRecoveryContext.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -8,6 +10,7 @@
 #include <string>
 #include <unistd.h>
 
+using namespace oxil;
 using namespace oxil::sys;
 
 namespace {
@@ -111,6 +114,15 @@ TEST(ProcessDeathTest, ExitRunsExitHandlers) {
         Process::Exit(3);
       },
       ::testing::ExitedWithCode(3), "^handler\n$");
+}
+
+TEST(ProcessTest, ExitInsideRecoveryContextReturnsToIt) {
+  CrashRecoveryContext::Enable();
+  CrashRecoveryContext CRC;
+  bool Ok = CRC.RunSafely([](void *) { Process::Exit(5); }, nullptr);
+  CrashRecoveryContext::Disable();
+  EXPECT_FALSE(Ok);
+  EXPECT_EQ(5, CRC.getRetCode());
 }
 
 } // namespace
