@@ -411,7 +411,9 @@ void lateHandler() {
 TEST(raw_ostreamDeathTest, StandardOutputFailingAtExitEndsOnce) {
   // outs() is destroyed by exit(); the fatal error raised there must end the
   // process at once instead of entering exit again (which would run the
-  // handler registered before the stream).
+  // handler registered before the stream). A fresh process, so the stream
+  // is surely made after the handler is registered.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
         std::atexit(lateHandler);
@@ -423,6 +425,27 @@ TEST(raw_ostreamDeathTest, StandardOutputFailingAtExitEndsOnce) {
       },
       ::testing::ExitedWithCode(1),
       "^OXIL ERROR: IO failure on output stream: No space left on device\n$");
+}
+
+} // namespace
+
+namespace {
+
+TEST(raw_ostreamDeathTest, StandardErrorFailingAtExitEndsOnce) {
+  // With standard error itself full the fatal line is lost too, but the
+  // process still ends once, with status 1, and no later exit handler runs.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        std::atexit(lateHandler);
+        errs() << "";
+        int FD = ::open("/dev/full", O_WRONLY);
+        ::dup2(FD, 2);
+        ::close(FD);
+        errs() << "lost";
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(1), "^$");
 }
 
 } // namespace
