@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdio>
+#include <random>
 #include <string>
 
 using namespace oxil;
@@ -85,6 +87,60 @@ TEST(NativeFormattingTest, WriteHex) {
     raw_string_ostream OS(S);
     write_hex(OS, R.N, R.Style, R.Width);
     EXPECT_EQ(R.Out, OS.str()) << R.N << " style " << int(R.Style);
+  }
+}
+
+// Commas every three digits from the right, on a plain digit string.
+std::string groupDigits(const std::string &Digits) {
+  std::string Out;
+  for (size_t I = 0; I < Digits.size(); ++I) {
+    if (I && (Digits.size() - I) % 3 == 0)
+      Out += ',';
+    Out += Digits[I];
+  }
+  return Out;
+}
+
+TEST(NativeFormattingTest, AgainstSnprintf) {
+  std::mt19937_64 Rng(20261221);
+  for (int I = 0; I < 20000; ++I) {
+    // Spread the values over every magnitude, not just huge ones.
+    uint64_t U = Rng() >> (Rng() % 64);
+    long long S = (Rng() & 1) ? -static_cast<long long>(U >> 1)
+                              : static_cast<long long>(U >> 1);
+    size_t MinDigits = Rng() % 24;
+    char Buf[160];
+
+    snprintf(Buf, sizeof(Buf), "%0*llu", int(MinDigits),
+             static_cast<unsigned long long>(U));
+    ASSERT_EQ(Buf, integer(static_cast<unsigned long long>(U), MinDigits,
+                           IntegerStyle::Integer))
+        << U;
+
+    unsigned long long Mag =
+        S < 0 ? 0ULL - static_cast<unsigned long long>(S) : S;
+    snprintf(Buf, sizeof(Buf), "%s%0*llu", S < 0 ? "-" : "", int(MinDigits),
+             Mag);
+    ASSERT_EQ(Buf, integer(S, MinDigits, IntegerStyle::Integer)) << S;
+
+    snprintf(Buf, sizeof(Buf), "%llu", Mag);
+    ASSERT_EQ((S < 0 ? "-" : "") + groupDigits(Buf),
+              integer(S, MinDigits, IntegerStyle::Number))
+        << S;
+
+    size_t Width = Rng() % 24;
+    snprintf(Buf, sizeof(Buf), "%0*llx", int(Width),
+             static_cast<unsigned long long>(U));
+    std::string HexOut;
+    raw_string_ostream OS(HexOut);
+    write_hex(OS, U, HexPrintStyle::Lower, Width);
+    ASSERT_EQ(Buf, OS.str()) << U << " width " << Width;
+
+    snprintf(Buf, sizeof(Buf), "0x%0*llX", int(Width < 2 ? 0 : Width - 2),
+             static_cast<unsigned long long>(U));
+    HexOut.clear();
+    write_hex(OS, U, HexPrintStyle::PrefixUpper, Width);
+    ASSERT_EQ(Buf, OS.str()) << U << " width " << Width;
   }
 }
 

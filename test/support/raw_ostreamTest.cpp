@@ -390,6 +390,25 @@ TEST_F(FdStreamTest, PipeIsBufferedByBlockSize) {
   ::close(Pipe[0]);
 }
 
+TEST(raw_ostreamTest, TerminalIsUnbuffered) {
+  int Master = posix_openpt(O_RDWR | O_NOCTTY);
+  if (Master < 0 || grantpt(Master) || unlockpt(Master))
+    GTEST_SKIP() << "no pseudo-terminals here";
+  int Slave = ::open(ptsname(Master), O_RDWR | O_NOCTTY);
+  ASSERT_GE(Slave, 0);
+  {
+    raw_fd_ostream OS(Slave, /*shouldClose=*/true);
+    EXPECT_TRUE(OS.is_displayed());
+    OS << "x";
+    EXPECT_EQ(0u, OS.GetBufferSize());
+    EXPECT_EQ(0u, OS.GetNumBytesInBuffer());
+  }
+  char C = 0;
+  EXPECT_EQ(1, ::read(Master, &C, 1));
+  EXPECT_EQ('x', C);
+  ::close(Master);
+}
+
 // A stream whose last flush fails ends the process with the fatal-error
 // line, whether it dies in scope or at exit.
 TEST(raw_ostreamDeathTest, ErrorAtDestructionIsFatal) {
