@@ -1,15 +1,13 @@
 //===- ErrorHandling.cpp - Fatal errors and out of memory -----------------===//
 
 #include "support/ErrorHandling.h"
-#include "support/CrashRecoveryContext.h"
+#include "support/Process.h"
 #include "support/Signals.h"
 #include "support/SmallString.h"
+#include "support/SmallVector.h"
 #include "support/StringRef.h"
-
-#if __has_include("support/Twine.h")
 #include "support/Twine.h"
-#define OXIL_HAVE_TWINE 1
-#endif
+#include "support/raw_ostream.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -62,21 +60,25 @@ void oxil::remove_fatal_error_handler() {
   ErrorHandler = HandlerSlot();
 }
 
-/// Ends the process with Status after a fatal error. A current
-/// crash-recovery context takes over; otherwise exit runs, unless the
-/// process is exiting already: exit must not be re-entered from one of its
-/// own handlers or static destructors, so that path ends with _exit.
+/// Ends the process with Status after a fatal error. exit must not be
+/// re-entered from one of its own handlers or static destructors, so a
+/// process already exiting ends with _exit; otherwise Process::Exit lets a
+/// current crash-recovery context take over, or exits.
 [[noreturn]] static void exitAfterFatalError(int Status) {
   if (sys::IsProcessExiting())
     ::_exit(Status);
-  if (CrashRecoveryContext *CRC = CrashRecoveryContext::GetCurrent())
-    CRC->HandleExit(Status);
-  sys::MarkProcessExiting();
-  std::exit(Status);
+  sys::Process::Exit(Status);
 }
 
-[[noreturn]] static void reportFatalErrorText(StringRef Reason,
-                                              bool GenCrashDiag) {
+void oxil::report_fatal_error(const char *Reason, bool GenCrashDiag) {
+  report_fatal_error(Twine(Reason ? Reason : ""), GenCrashDiag);
+}
+
+void oxil::report_fatal_error(const std::string &Reason, bool GenCrashDiag) {
+  report_fatal_error(Twine(Reason), GenCrashDiag);
+}
+
+void oxil::report_fatal_error(const Twine &Reason, bool GenCrashDiag) {
   HandlerSlot Slot;
   {
     std::lock_guard<std::mutex> Lock(ErrorHandlerMutex);
@@ -86,13 +88,14 @@ void oxil::remove_fatal_error_handler() {
   if (Slot.Handler) {
     Slot.Handler(Slot.UserData, Reason.str(), GenCrashDiag);
   } else {
-    // One write of the whole line, so that concurrent fatal errors never
-    // interleave and nothing depends on the state of the error stream.
-    SmallString<64> Buffer;
-    Buffer.append(StringRef("OXIL ERROR: "));
-    Buffer.append(Reason);
-    Buffer.push_back('\n');
-    ssize_t Written = ::write(2, Buffer.data(), Buffer.size());
+    // One write of the whole line, built in a vector stream: concurrent
+    // fatal errors never interleave, and nothing depends on the state of
+    // the error stream.
+    SmallVector<char, 64> Buffer;
+    raw_svector_ostream OS(Buffer);
+    OS << "OXIL ERROR: " << Reason << "\n";
+    StringRef MessageStr = OS.str();
+    ssize_t Written = ::write(2, MessageStr.data(), MessageStr.size());
     (void)Written;
   }
 
@@ -101,21 +104,6 @@ void oxil::remove_fatal_error_handler() {
 
   exitAfterFatalError(1);
 }
-
-void oxil::report_fatal_error(const char *Reason, bool GenCrashDiag) {
-  reportFatalErrorText(StringRef(Reason), GenCrashDiag);
-}
-
-void oxil::report_fatal_error(const std::string &Reason, bool GenCrashDiag) {
-  reportFatalErrorText(StringRef(Reason), GenCrashDiag);
-}
-
-#ifdef OXIL_HAVE_TWINE
-void oxil::report_fatal_error(const Twine &Reason, bool GenCrashDiag) {
-  SmallString<64> Storage;
-  reportFatalErrorText(Reason.toStringRef(Storage), GenCrashDiag);
-}
-#endif
 
 void oxil::install_bad_alloc_error_handler(fatal_error_handler_t handler,
                                            void *user_data) {
