@@ -59,11 +59,11 @@ void formatv_object_base::format(raw_ostream &S) const {
     if (R.Type == ReplacementType::Empty)
       continue;
     if (R.Type == ReplacementType::Literal) {
-      S << R.Spec;
+      S << R.Text;
       continue;
     }
     if (R.Index >= Adapters.size()) {
-      S << R.Spec;
+      S << R.Text;
       continue;
     }
     FmtAlign Align(*Adapters[R.Index], R.Where, R.Align, R.Pad);

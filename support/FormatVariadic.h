@@ -70,7 +70,7 @@ enum class ReplacementType { Empty = 0, Format = 1, Literal = 2 };
 /// One piece of a parsed format text.
 struct ReplacementItem {
   ReplacementType Type = ReplacementType::Empty;
-  StringRef Spec; ///< The literal text, or the whole replacement as written.
+  StringRef Text; ///< The literal text, or the whole replacement as written.
   size_t Index = 0;
   size_t Align = 0;
   AlignStyle Where = AlignStyle::Right;
@@ -79,10 +79,10 @@ struct ReplacementItem {
 
   ReplacementItem() = default;
   explicit ReplacementItem(StringRef Literal)
-      : Type(ReplacementType::Literal), Spec(Literal) {}
-  ReplacementItem(StringRef Spec, size_t Index, size_t Align, AlignStyle Where,
+      : Type(ReplacementType::Literal), Text(Literal) {}
+  ReplacementItem(StringRef Text, size_t Index, size_t Align, AlignStyle Where,
                   char Pad, StringRef Options)
-      : Type(ReplacementType::Format), Spec(Spec), Index(Index), Align(Align),
+      : Type(ReplacementType::Format), Text(Text), Index(Index), Align(Align),
         Where(Where), Pad(Pad), Options(Options) {}
 };
 

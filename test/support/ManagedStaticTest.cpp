@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace oxil;
@@ -81,6 +83,31 @@ TEST_F(ManagedStaticTest, RecreatedAfterShutdown) {
   const std::vector<std::string> Expected = {"make A", "kill A", "make A",
                                              "kill A"};
   EXPECT_EQ(Expected, events());
+}
+
+std::atomic<int> Made{0};
+struct Counted {
+  Counted() { ++Made; }
+};
+ManagedStatic<Counted> Shared;
+
+TEST_F(ManagedStaticTest, RacingThreadsCreateOnce) {
+  Made = 0;
+  std::vector<std::thread> Threads;
+  std::atomic<bool> Go{false};
+  std::vector<Counted *> Seen(8);
+  for (int I = 0; I < 8; ++I)
+    Threads.emplace_back([&, I] {
+      while (!Go)
+        std::this_thread::yield();
+      Seen[I] = &*Shared;
+    });
+  Go = true;
+  for (std::thread &T : Threads)
+    T.join();
+  EXPECT_EQ(1, Made.load());
+  for (Counted *P : Seen)
+    EXPECT_EQ(Seen[0], P);
 }
 
 ManagedStatic<sys::SmartMutex<true>> Lock;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <random>
 #include <cstdlib>
 #include <fcntl.h>
 #include <string>
@@ -140,6 +141,53 @@ TEST(raw_ostreamTest, BlockWriteSplits) {
   U << 'a' << "bc";
   const std::vector<size_t> Each = {1, 2};
   EXPECT_EQ(Each, sizes(U));
+}
+
+// Random mixes of bytes, short and long texts through buffers of random
+// sizes: the sink must see exactly the bytes written, in order, and a
+// hand-over is either a full buffer, a whole multiple of it, or a flush.
+TEST(raw_ostreamTest, RandomWritesAgainstString) {
+  std::mt19937 Rng(4711);
+  for (int Round = 0; Round < 300; ++Round) {
+    size_t BufSize = Rng() % 3 == 0 ? 0 : 1 + Rng() % 40;
+    RecordingStream S(BufSize);
+    std::string Expected;
+    int Ops = Rng() % 60;
+    for (int I = 0; I < Ops; ++I) {
+      switch (Rng() % 4) {
+      case 0: {
+        char C = char('a' + Rng() % 26);
+        S << C;
+        Expected += C;
+        break;
+      }
+      case 1: {
+        std::string T(Rng() % 6, char('A' + Rng() % 26));
+        S << T;
+        Expected += T;
+        break;
+      }
+      case 2: {
+        std::string T(Rng() % 130, char('0' + Rng() % 10));
+        S.write(T.data(), T.size());
+        Expected += T;
+        break;
+      }
+      default:
+        S.flush();
+        break;
+      }
+      ASSERT_EQ(Expected.size(), S.tell()) << "round " << Round;
+    }
+    S.flush();
+    ASSERT_EQ(Expected, S.all()) << "round " << Round << " buffer " << BufSize;
+    if (BufSize) {
+      for (const std::string &W : S.Writes) {
+        ASSERT_TRUE(W.size() <= BufSize || W.size() % BufSize == 0)
+            << "round " << Round << " hand-over of " << W.size();
+      }
+    }
+  }
 }
 
 TEST(raw_ostreamTest, Integers) {
