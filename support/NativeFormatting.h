@@ -36,6 +36,19 @@ void write_integer(raw_ostream &S, unsigned long long N, size_t MinDigits,
                    IntegerStyle Style);
 void write_integer(raw_ostream &S, long long N, size_t MinDigits,
                    IntegerStyle Style);
+// Narrower types, so that an int argument is not ambiguous.
+inline void write_integer(raw_ostream &S, unsigned int N, size_t MinDigits,
+                          IntegerStyle Style) {
+  write_integer(S, static_cast<unsigned long>(N), MinDigits, Style);
+}
+inline void write_integer(raw_ostream &S, int N, size_t MinDigits,
+                          IntegerStyle Style) {
+  write_integer(S, static_cast<long long>(N), MinDigits, Style);
+}
+inline void write_integer(raw_ostream &S, long N, size_t MinDigits,
+                          IntegerStyle Style) {
+  write_integer(S, static_cast<long long>(N), MinDigits, Style);
+}
 
 /// Writes N in hexadecimal; Width (capped at 128) counts the prefix, and
 /// zeros fill between the prefix and the digits.

@@ -52,6 +52,9 @@ TEST(NativeFormattingTest, WriteInteger) {
 
   EXPECT_EQ("18446744073709551615",
             integer(ULLONG_MAX, 0, IntegerStyle::Integer));
+  EXPECT_EQ("-2147483648", integer(INT_MIN, 0, IntegerStyle::Integer));
+  EXPECT_EQ("4,294,967,295", integer(UINT_MAX, 0, IntegerStyle::Number));
+  EXPECT_EQ("-0009", integer(-9L, 4, IntegerStyle::Integer));
   EXPECT_EQ("18,446,744,073,709,551,615",
             integer(ULONG_MAX, 0, IntegerStyle::Number));
 }
