@@ -57,6 +57,18 @@ template <typename T> struct PointerLikeTypeTraits<const T *> {
   static constexpr int NumLowBitsAvailable = NonConst::NumLowBitsAvailable;
 };
 
+/// A const-qualified value behaves as the value itself.
+template <typename T> struct PointerLikeTypeTraits<const T> {
+  using NonConst = PointerLikeTypeTraits<T>;
+  static const void *getAsVoidPointer(const T P) {
+    return NonConst::getAsVoidPointer(P);
+  }
+  static const T getFromVoidPointer(const void *P) {
+    return NonConst::getFromVoidPointer(const_cast<void *>(P));
+  }
+  static constexpr int NumLowBitsAvailable = NonConst::NumLowBitsAvailable;
+};
+
 template <> struct PointerLikeTypeTraits<uintptr_t> {
   static void *getAsVoidPointer(uintptr_t P) {
     return reinterpret_cast<void *>(P);
