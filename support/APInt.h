@@ -18,18 +18,6 @@ namespace oxil {
 
 template <typename T> class SmallVectorImpl;
 
-/// The value of a hexadecimal digit character (0-15), or all ones for any
-/// other character.
-inline unsigned hexDigitValue(char C) {
-  if (C >= '0' && C <= '9')
-    return unsigned(C - '0');
-  if (C >= 'a' && C <= 'f')
-    return unsigned(C - 'a') + 10;
-  if (C >= 'A' && C <= 'F')
-    return unsigned(C - 'A') + 10;
-  return ~0U;
-}
-
 class APInt {
 public:
   using WordType = uint64_t;

@@ -7,8 +7,8 @@
 //===----------------------------------------------------------------------===//
 
 #include "support/FoldingSet.h"
-#include "support/ErrorHandling.h"
 #include "support/Hashing.h"
+#include "support/MemAlloc.h"
 
 #include <cassert>
 #include <cstdlib>
@@ -43,9 +43,8 @@ void **getBucketFor(unsigned Hash, void **Buckets, unsigned NumBuckets) {
 } // namespace
 
 void **FoldingSetBase::AllocateBuckets(unsigned Count) {
-  void **Buckets = static_cast<void **>(std::calloc(Count + 1, sizeof(void *)));
-  if (!Buckets)
-    report_bad_alloc_error("Allocation failed");
+  // Exhaustion ends the process with the out-of-memory report.
+  void **Buckets = static_cast<void **>(safe_calloc(Count + 1, sizeof(void *)));
   // The end marker stops a walk over all buckets without a bound check.
   Buckets[Count] = reinterpret_cast<void *>(~uintptr_t(0));
   return Buckets;

@@ -1,6 +1,7 @@
 #include "support/APInt.h"
 #include "support/APSInt.h"
 #include "support/SmallString.h"
+#include "support/StringExtras.h"
 
 #include <gtest/gtest.h>
 
