@@ -59,6 +59,17 @@ public:
   bool has(const Set &S, int64_t K) const { return (S >> K) & 1; }
   void add(Set &S, int64_t K) const { S |= uint64_t(1) << K; }
   bool isEmpty(const Set &S) const { return S == 0; }
+  /// The first position from P on (below To) that either set holds.
+  int64_t nextActive(const Set &Before, const Set &After, int64_t P,
+                     int64_t To) const {
+    if (P >= To)
+      return To;
+    uint64_t Active = (Before | After) >> P;
+    if (Active == 0)
+      return To;
+    int64_t Next = P + __builtin_ctzll(Active);
+    return Next < To ? Next : To;
+  }
 };
 
 /// State sets of one byte per position, four of them in one allocation.
@@ -90,6 +101,12 @@ public:
   void add(Set &S, int64_t K) const { S[K] = 1; }
   bool isEmpty(const Set &S) const {
     return std::memchr(S, 1, count) == nullptr;
+  }
+  int64_t nextActive(const Set &Before, const Set &After, int64_t P,
+                     int64_t To) const {
+    while (P < To && !(Before[P] | After[P]))
+      ++P;
+    return P;
   }
 
 private:
@@ -166,7 +183,10 @@ private:
 template <class States>
 void Matcher<States>::step(int64_t From, int64_t To, Set Before, int C,
                            Set &After) const {
-  for (int64_t P = From; P < To; ++P) {
+  // A position that neither set holds has nothing to do, so the visit
+  // jumps from one active position to the next.
+  for (int64_t P = states.nextActive(Before, After, From, To); P < To;
+       P = states.nextActive(Before, After, P + 1, To)) {
     uint64_t Word = code[P];
     int64_t Operand = static_cast<int64_t>(regexOperand(Word));
     switch (regexOpcode(Word)) {
