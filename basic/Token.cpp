@@ -10,8 +10,8 @@ tok::ObjCKeywordKind Token::getObjCKeywordID() const {
   // Raw identifiers carry their text, not an identifier entry.
   if (isAnnotation() || is(tok::raw_identifier))
     return tok::objc_at_not_keyword;
-  IdentifierInfo *Spec = getIdentifierInfo();
-  return Spec ? Spec->getObjCKeywordID() : tok::objc_at_not_keyword;
+  IdentifierInfo *II = getIdentifierInfo();
+  return II ? II->getObjCKeywordID() : tok::objc_at_not_keyword;
 }
 
 bool Token::isObjCAtKeyword(tok::ObjCKeywordKind ObjCKey) const {
