@@ -107,10 +107,16 @@ public:
       grow(NumBuckets);
   }
 
-  /// Destroys every entry; the buckets stay allocated.
+  /// Destroys every entry. A large table that is mostly empty is shrunk
+  /// (every later walk would visit all its buckets); otherwise the buckets
+  /// stay allocated.
   void clear() {
     if (getNumEntries() == 0 && getNumTombstones() == 0)
       return;
+    if (getNumEntries() * 4 < getNumBuckets() && getNumBuckets() > 64) {
+      static_cast<DerivedT *>(this)->shrink_and_clear();
+      return;
+    }
     const KeyT EmptyKey = getEmptyKey(), TombstoneKey = getTombstoneKey();
     for (BucketT *P = getBuckets(), *E = getBucketsEnd(); P != E; ++P) {
       if (!KeyInfoT::isEqual(P->getFirst(), EmptyKey)) {
@@ -257,6 +263,13 @@ protected:
     const KeyT EmptyKey = getEmptyKey();
     for (BucketT *B = getBuckets(), *E = getBucketsEnd(); B != E; ++B)
       ::new (&B->getFirst()) KeyT(EmptyKey);
+  }
+
+  /// The bucket count a cleared table of NumEntries entries shrinks to:
+  /// twice the least power of two not below NumEntries, at least 64.
+  static unsigned getShrunkBucketCount(unsigned NumEntries) {
+    unsigned Pow2 = NumEntries <= 1 ? 1 : unsigned(NextPowerOf2(NumEntries - 1));
+    return std::max(64u, Pow2 * 2);
   }
 
   /// The least power of two above NumEntries * 4 / 3 + 1, so that
@@ -527,6 +540,17 @@ public:
     ::operator delete(OldBuckets, sizeof(BucketT) * OldNumBuckets);
   }
 
+  /// Empties the map into a table sized for its former entry count.
+  void shrink_and_clear() {
+    unsigned NewNumBuckets = BaseT::getShrunkBucketCount(NumEntries);
+    this->destroyAll();
+    if (NewNumBuckets != NumBuckets) {
+      deallocateBuckets();
+      allocateBuckets(NewNumBuckets);
+    }
+    this->BaseT::initEmpty();
+  }
+
   unsigned getNumBuckets() const { return NumBuckets; }
   unsigned getNumTombstones() const { return NumTombstones; }
 
@@ -689,6 +713,19 @@ public:
     this->moveFromOldBuckets(OldRep.Buckets,
                              OldRep.Buckets + OldRep.NumBuckets);
     ::operator delete(OldRep.Buckets, sizeof(BucketT) * OldRep.NumBuckets);
+  }
+
+  /// Empties the map into a table sized for its former entry count; only
+  /// a large map is shrunk, and it stays large.
+  void shrink_and_clear() {
+    assert(!Small && "only heap buckets are shrunk");
+    unsigned NewNumBuckets = BaseT::getShrunkBucketCount(NumEntries);
+    this->destroyAll();
+    if (NewNumBuckets != getLargeRep()->NumBuckets) {
+      deallocateBuckets();
+      ::new (getLargeRep()) LargeRep(allocateBuckets(NewNumBuckets));
+    }
+    this->BaseT::initEmpty();
   }
 
   /// True while the buckets are the inline ones.

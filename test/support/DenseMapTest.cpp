@@ -218,6 +218,47 @@ struct Counted {
 };
 int Counted::Live = 0;
 
+TEST(DenseMapTest, ClearShrinksAMostlyEmptyTable) {
+  struct Row {
+    unsigned Entries, BucketsAfterClear;
+  };
+  const Row Rows[] = {{100, 256}, {10, 64}, {33, 128}, {300, 1024}};
+  for (const Row &R : Rows) {
+    Counted::Live = 0;
+    DenseMap<unsigned, Counted> M;
+    for (unsigned K = 0; K != 700; ++K)
+      M.try_emplace(K, int(K));
+    ASSERT_EQ(1024u, M.getNumBuckets());
+    for (unsigned K = R.Entries; K != 700; ++K)
+      M.erase(K);
+    M.clear();
+    EXPECT_EQ(R.BucketsAfterClear, M.getNumBuckets()) << R.Entries;
+    EXPECT_EQ(0, Counted::Live) << R.Entries;
+    EXPECT_TRUE(M.empty());
+    EXPECT_EQ(0u, M.getNumTombstones());
+    EXPECT_TRUE(M.begin() == M.end());
+    M.try_emplace(5, 5);
+    EXPECT_EQ(5, M.lookup(5).V);
+  }
+  // A table of 64 buckets is never shrunk.
+  DenseMap<unsigned, unsigned> Small;
+  Small[1] = 1;
+  Small.clear();
+  EXPECT_EQ(64u, Small.getNumBuckets());
+
+  SmallDenseMap<unsigned, unsigned, 4> SD;
+  for (unsigned K = 0; K != 200; ++K)
+    SD[K] = K;
+  ASSERT_EQ(512u, SD.getNumBuckets());
+  for (unsigned K = 3; K != 200; ++K)
+    SD.erase(K);
+  SD.clear();
+  EXPECT_EQ(64u, SD.getNumBuckets());
+  EXPECT_FALSE(SD.isSmall());
+  SD[7] = 7;
+  EXPECT_EQ(7u, SD.lookup(7));
+}
+
 TEST(DenseMapTest, ValuesAreDestroyedExactlyOnce) {
   Counted::Live = 0;
   {

@@ -308,3 +308,21 @@ TEST(StringSetTest, ListConstructionAndQueries) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(StringMapTest, SharedArenaByReference) {
+  // Name caches share their owner's arena: the map holds a reference.
+  BumpPtrAllocator Arena;
+  {
+    StringMap<int, BumpPtrAllocator &> M(64, Arena);
+    EXPECT_EQ(128u, M.getNumBuckets());
+    M["dir/a.h"] = 1;
+    M["dir/b.h"] = 2;
+    EXPECT_EQ(2, M.lookup("dir/b.h"));
+    EXPECT_EQ(&Arena, &M.getAllocator());
+  }
+  EXPECT_GT(Arena.getBytesAllocated(), 0u);
+}
+
+} // namespace
