@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -263,6 +264,67 @@ TEST(RegexMatcherTest, LongLiteralRunsOnLargeEngine) {
   Program Groups("(" + Literal + ")|(a)", ERE, Engine::Natural);
   EXPECT_EQ("(1,64)(1,64)(-1,-1)", run(Groups, "b" + Literal, 0, 3));
   EXPECT_EQ("(0,1)(-1,-1)(0,1)", run(Groups, "a" + Literal, 0, 3));
+}
+
+TEST(RegexMatcherTest, RandomPatternsAgreeOnBothEngines) {
+  // Random sequences of syntax pieces, valid or not, in every syntax: the
+  // two state-set engines must give the same result, and every reported
+  // range must lie inside the text (groups inside the whole match).
+  const char *const Pieces[] = {
+      "a",       "b",     "a",     "b",      ".",           "(",
+      ")",       "*",     "+",     "?",      "|",           "^",
+      "$",       "[ab]",  "[^a]",  "\\1",    "\\2",         "{1,2}",
+      "{2}",     "{0,}",  "\\(",   "\\)",    "\\{1,2\\}",     "[[:<:]]",
+      "[[:>:]]", "\\n",   "{",     "-",      "[[:alpha:]]", "\\",
+      "(a|b)",   "(a*)",  "\\(a*\\)", "(^a|b$)"};
+  const int FlagSets[] = {ERE, ERE | REG_ICASE, ERE | REG_NEWLINE, BRE,
+                          BRE | REG_NEWLINE};
+  std::mt19937 Random(1176);
+  for (int I = 0; I < 8000; ++I) {
+    std::string Pattern;
+    for (unsigned N = 1 + Random() % 8; N > 0; --N)
+      Pattern += Pieces[Random() % (sizeof(Pieces) / sizeof(Pieces[0]))];
+    int Flags = FlagSets[Random() % 5];
+    Program Small(Pattern, Flags, Engine::Natural);
+    Program Large(Pattern, Flags, Engine::Large);
+    ASSERT_EQ(Small.Code, Large.Code);
+    if (Small.Code != 0) {
+      EXPECT_GE(Small.Code, REG_ECOLLATE) << Pattern;
+      EXPECT_LE(Small.Code, REG_EMPTY) << Pattern;
+      continue;
+    }
+    size_t Wanted = Small.Record.subexpressionCount + 1;
+    for (int J = 0; J < 6; ++J) {
+      std::string Text;
+      for (unsigned N = Random() % 9; N > 0; --N)
+        Text += "ab\n{-"[Random() % 5];
+      int ExecFlags = J == 5 ? REG_NOTBOL | REG_NOTEOL : 0;
+      std::string Expected = run(Small, Text, ExecFlags, Wanted);
+      EXPECT_EQ(Expected, run(Large, Text, ExecFlags, Wanted))
+          << "pattern '" << Pattern << "' flags " << Flags << " text '" << Text
+          << "'";
+      if (Expected == "nomatch")
+        continue;
+      std::vector<RegexMatchRange> Ranges(Wanted);
+      Ranges[0] = {0, int64_t(Text.size())};
+      ASSERT_EQ(0, oxil_regexec(&Small.Record, Text.data(), Wanted,
+                                Ranges.data(), ExecFlags | REG_IN_RANGE))
+          << Pattern;
+      EXPECT_LE(0, Ranges[0].startOffset) << Pattern << " / " << Text;
+      EXPECT_LE(Ranges[0].startOffset, Ranges[0].endOffset);
+      EXPECT_LE(Ranges[0].endOffset, int64_t(Text.size()));
+      for (size_t G = 1; G < Wanted; ++G) {
+        if (Ranges[G].startOffset == -1 && Ranges[G].endOffset == -1)
+          continue;
+        EXPECT_LE(Ranges[0].startOffset, Ranges[G].startOffset)
+            << "pattern '" << Pattern << "' text '" << Text << "' group " << G;
+        EXPECT_LE(Ranges[G].startOffset, Ranges[G].endOffset)
+            << "pattern '" << Pattern << "' text '" << Text << "' group " << G;
+        EXPECT_LE(Ranges[G].endOffset, Ranges[0].endOffset)
+            << "pattern '" << Pattern << "' text '" << Text << "' group " << G;
+      }
+    }
+  }
 }
 
 TEST(RegexMatcherTest, DeepBacktrackingIsRefused) {
