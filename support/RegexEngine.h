@@ -40,6 +40,14 @@ struct RegexProgram;
 #undef REG_ERANGE
 #undef REG_ESPACE
 #undef REG_BADRPT
+#undef REG_EMPTY
+#undef REG_ASSERT
+#undef REG_INVARG
+#undef REG_LITERAL
+#undef REG_PATTERN_END
+#undef REG_IN_RANGE
+#undef REG_NAMETOCODE
+#undef REG_CODETONAME
 
 /// A caller-owned pattern record; zero-fill it before compiling.
 struct oxil_regex {
