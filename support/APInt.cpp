@@ -18,13 +18,17 @@ using namespace oxil;
 
 namespace {
 
-constexpr unsigned WordBits = APInt::APINT_BITS_PER_WORD;
+constexpr unsigned WordBits = APInt::BitsPerWord;
 
-unsigned leadingZeros64(uint64_t V) { return V ? unsigned(__builtin_clzll(V)) : 64; }
+unsigned leadingZeros64(uint64_t V) {
+  return V ? unsigned(__builtin_clzll(V)) : 64;
+}
 unsigned trailingZeros64(uint64_t V) {
   return V ? unsigned(__builtin_ctzll(V)) : 64;
 }
-unsigned leadingZeros32(uint32_t V) { return V ? unsigned(__builtin_clz(V)) : 32; }
+unsigned leadingZeros32(uint32_t V) {
+  return V ? unsigned(__builtin_clz(V)) : 32;
+}
 
 uint64_t *allocWords(unsigned NumWords) { return new uint64_t[NumWords]; }
 
@@ -52,68 +56,68 @@ unsigned activeWords(const APInt &V) {
 // Construction and assignment
 //===----------------------------------------------------------------------===//
 
-APInt::APInt(unsigned NumBits, uint64_t Val, bool IsSigned) : BitWidth(NumBits) {
-  assert(BitWidth && "an integer needs at least one bit");
+APInt::APInt(unsigned NumBits, uint64_t Val, bool IsSigned) : width(NumBits) {
+  assert(width && "an integer needs at least one bit");
   if (isSingleWord()) {
-    U.VAL = Val;
+    storage.Word = Val;
     clearUnusedBits();
   } else {
-    initSlowCase(Val, IsSigned);
+    initWide(Val, IsSigned);
   }
 }
 
-void APInt::initSlowCase(uint64_t Val, bool IsSigned) {
-  U.pVal = allocZeroedWords(getNumWords());
-  U.pVal[0] = Val;
+void APInt::initWide(uint64_t Val, bool IsSigned) {
+  storage.Words = allocZeroedWords(getNumWords());
+  storage.Words[0] = Val;
   if (IsSigned && int64_t(Val) < 0)
     for (unsigned I = 1; I < getNumWords(); ++I)
-      U.pVal[I] = ~uint64_t(0);
+      storage.Words[I] = ~uint64_t(0);
   clearUnusedBits();
 }
 
-void APInt::initSlowCase(const APInt &That) {
-  U.pVal = allocWords(getNumWords());
-  std::memcpy(U.pVal, That.U.pVal, getNumWords() * APINT_WORD_SIZE);
+void APInt::initWide(const APInt &That) {
+  storage.Words = allocWords(getNumWords());
+  std::memcpy(storage.Words, That.storage.Words, getNumWords() * BytesPerWord);
 }
 
-void APInt::assignSlowCase(const APInt &RHS) {
+void APInt::assignWide(const APInt &RHS) {
   if (this == &RHS)
     return;
   if (getNumWords() == RHS.getNumWords()) {
-    std::memcpy(words(), RHS.words(), getNumWords() * APINT_WORD_SIZE);
-    BitWidth = RHS.BitWidth;
+    std::memcpy(words(), RHS.words(), getNumWords() * BytesPerWord);
+    width = RHS.width;
     return;
   }
   // The word count changes: the old array goes, nothing of it is kept.
-  if (needsCleanup())
-    delete[] U.pVal;
-  BitWidth = RHS.BitWidth;
+  if (ownsWords())
+    delete[] storage.Words;
+  width = RHS.width;
   if (RHS.isSingleWord()) {
-    U.VAL = RHS.U.VAL;
+    storage.Word = RHS.storage.Word;
   } else {
-    U.pVal = allocWords(getNumWords());
-    std::memcpy(U.pVal, RHS.U.pVal, getNumWords() * APINT_WORD_SIZE);
+    storage.Words = allocWords(getNumWords());
+    std::memcpy(storage.Words, RHS.storage.Words, getNumWords() * BytesPerWord);
   }
 }
 
 APInt &APInt::operator=(APInt &&That) {
   if (this == &That)
     return *this;
-  if (needsCleanup())
-    delete[] U.pVal;
-  U = That.U;
-  BitWidth = That.BitWidth;
-  That.BitWidth = 0;
+  if (ownsWords())
+    delete[] storage.Words;
+  storage = That.storage;
+  width = That.width;
+  That.width = 0;
   return *this;
 }
 
 APInt &APInt::operator=(uint64_t RHS) {
   if (isSingleWord()) {
-    U.VAL = RHS;
+    storage.Word = RHS;
     return clearUnusedBits();
   }
-  U.pVal[0] = RHS;
-  std::memset(U.pVal + 1, 0, (getNumWords() - 1) * APINT_WORD_SIZE);
+  storage.Words[0] = RHS;
+  std::memset(storage.Words + 1, 0, (getNumWords() - 1) * BytesPerWord);
   return *this;
 }
 
@@ -140,13 +144,13 @@ unsigned APInt::countLeadingZeros() const {
     Count += WordBits;
   }
   // The zero bits above the width were counted too.
-  return Count - (getNumWords() * WordBits - BitWidth);
+  return Count - (getNumWords() * WordBits - width);
 }
 
 unsigned APInt::countLeadingOnes() const {
   const uint64_t *W = words();
   unsigned NumWords = getNumWords();
-  unsigned HighBits = BitWidth - (NumWords - 1) * WordBits;
+  unsigned HighBits = width - (NumWords - 1) * WordBits;
   // Line the top word's used bits up with bit 63 before counting.
   uint64_t Top = W[NumWords - 1] << (WordBits - HighBits);
   unsigned Count = leadingZeros64(~Top);
@@ -171,7 +175,7 @@ unsigned APInt::countTrailingZeros() const {
     }
     Count += WordBits;
   }
-  return std::min(Count, BitWidth);
+  return std::min(Count, width);
 }
 
 unsigned APInt::countTrailingOnes() const {
@@ -191,14 +195,15 @@ unsigned APInt::countTrailingOnes() const {
 //===----------------------------------------------------------------------===//
 
 bool APInt::operator==(const APInt &RHS) const {
-  assert(BitWidth == RHS.BitWidth && "comparison of different widths");
+  assert(width == RHS.width && "comparison of different widths");
   if (isSingleWord())
-    return U.VAL == RHS.U.VAL;
-  return std::memcmp(U.pVal, RHS.U.pVal, getNumWords() * APINT_WORD_SIZE) == 0;
+    return storage.Word == RHS.storage.Word;
+  return std::memcmp(storage.Words, RHS.storage.Words,
+                     getNumWords() * BytesPerWord) == 0;
 }
 
 int APInt::compare(const APInt &RHS) const {
-  assert(BitWidth == RHS.BitWidth && "comparison of different widths");
+  assert(width == RHS.width && "comparison of different widths");
   const uint64_t *L = words(), *R = RHS.words();
   for (unsigned I = getNumWords(); I > 0; --I)
     if (L[I - 1] != R[I - 1])
@@ -207,10 +212,10 @@ int APInt::compare(const APInt &RHS) const {
 }
 
 int APInt::compareSigned(const APInt &RHS) const {
-  assert(BitWidth == RHS.BitWidth && "comparison of different widths");
+  assert(width == RHS.width && "comparison of different widths");
   if (isSingleWord()) {
-    int64_t L = signExtend64(U.VAL, BitWidth);
-    int64_t R = signExtend64(RHS.U.VAL, BitWidth);
+    int64_t L = signExtend64(storage.Word, width);
+    int64_t R = signExtend64(RHS.storage.Word, width);
     return L < R ? -1 : L > R;
   }
   bool LNeg = isNegative(), RNeg = RHS.isNegative();
@@ -330,7 +335,7 @@ int APInt::tcMultiplyPart(WordType *Dst, const WordType *Src,
 int APInt::tcMultiply(WordType *Dst, const WordType *LHS, const WordType *RHS,
                       unsigned Parts) {
   assert(Dst != LHS && Dst != RHS && "product overlaps an operand");
-  std::memset(Dst, 0, Parts * APINT_WORD_SIZE);
+  std::memset(Dst, 0, Parts * BytesPerWord);
   int Overflow = 0;
   for (unsigned I = 0; I < Parts; ++I)
     Overflow |= tcMultiplyPart(&Dst[I], LHS, RHS[I], 0, Parts, Parts - I, true);
@@ -342,42 +347,42 @@ int APInt::tcMultiply(WordType *Dst, const WordType *LHS, const WordType *RHS,
 //===----------------------------------------------------------------------===//
 
 APInt &APInt::operator+=(const APInt &RHS) {
-  assert(BitWidth == RHS.BitWidth && "addition of different widths");
+  assert(width == RHS.width && "addition of different widths");
   if (isSingleWord())
-    U.VAL += RHS.U.VAL;
+    storage.Word += RHS.storage.Word;
   else
-    tcAdd(U.pVal, RHS.U.pVal, 0, getNumWords());
+    tcAdd(storage.Words, RHS.storage.Words, 0, getNumWords());
   return clearUnusedBits();
 }
 
 APInt &APInt::operator+=(uint64_t RHS) {
   if (isSingleWord())
-    U.VAL += RHS;
+    storage.Word += RHS;
   else
-    tcAddPart(U.pVal, RHS, getNumWords());
+    tcAddPart(storage.Words, RHS, getNumWords());
   return clearUnusedBits();
 }
 
 APInt &APInt::operator-=(const APInt &RHS) {
-  assert(BitWidth == RHS.BitWidth && "subtraction of different widths");
+  assert(width == RHS.width && "subtraction of different widths");
   if (isSingleWord())
-    U.VAL -= RHS.U.VAL;
+    storage.Word -= RHS.storage.Word;
   else
-    tcSubtract(U.pVal, RHS.U.pVal, 0, getNumWords());
+    tcSubtract(storage.Words, RHS.storage.Words, 0, getNumWords());
   return clearUnusedBits();
 }
 
 APInt &APInt::operator*=(const APInt &RHS) {
-  assert(BitWidth == RHS.BitWidth && "multiplication of different widths");
+  assert(width == RHS.width && "multiplication of different widths");
   if (isSingleWord()) {
-    U.VAL *= RHS.U.VAL;
+    storage.Word *= RHS.storage.Word;
     return clearUnusedBits();
   }
   unsigned NumWords = getNumWords();
   uint64_t *Product = allocWords(NumWords);
-  tcMultiply(Product, U.pVal, RHS.U.pVal, NumWords);
-  delete[] U.pVal;
-  U.pVal = Product;
+  tcMultiply(Product, storage.Words, RHS.storage.Words, NumWords);
+  delete[] storage.Words;
+  storage.Words = Product;
   return clearUnusedBits();
 }
 
@@ -386,7 +391,7 @@ APInt &APInt::operator*=(const APInt &RHS) {
 //===----------------------------------------------------------------------===//
 
 APInt &APInt::operator&=(const APInt &RHS) {
-  assert(BitWidth == RHS.BitWidth && "operands of different widths");
+  assert(width == RHS.width && "operands of different widths");
   uint64_t *W = words();
   const uint64_t *R = RHS.words();
   for (unsigned I = 0, E = getNumWords(); I != E; ++I)
@@ -395,7 +400,7 @@ APInt &APInt::operator&=(const APInt &RHS) {
 }
 
 APInt &APInt::operator|=(const APInt &RHS) {
-  assert(BitWidth == RHS.BitWidth && "operands of different widths");
+  assert(width == RHS.width && "operands of different widths");
   uint64_t *W = words();
   const uint64_t *R = RHS.words();
   for (unsigned I = 0, E = getNumWords(); I != E; ++I)
@@ -404,7 +409,7 @@ APInt &APInt::operator|=(const APInt &RHS) {
 }
 
 APInt &APInt::operator^=(const APInt &RHS) {
-  assert(BitWidth == RHS.BitWidth && "operands of different widths");
+  assert(width == RHS.width && "operands of different widths");
   uint64_t *W = words();
   const uint64_t *R = RHS.words();
   for (unsigned I = 0, E = getNumWords(); I != E; ++I)
@@ -420,26 +425,26 @@ void APInt::flipAllBits() {
 }
 
 APInt &APInt::operator<<=(unsigned ShiftAmt) {
-  assert(ShiftAmt <= BitWidth && "shift amount above the width");
+  assert(ShiftAmt <= width && "shift amount above the width");
   if (isSingleWord()) {
-    U.VAL = ShiftAmt == BitWidth ? 0 : U.VAL << ShiftAmt;
+    storage.Word = ShiftAmt == width ? 0 : storage.Word << ShiftAmt;
     return clearUnusedBits();
   }
-  shlSlowCase(ShiftAmt);
+  shlWide(ShiftAmt);
   return *this;
 }
 
 APInt &APInt::operator<<=(const APInt &ShiftAmt) {
-  return *this <<= unsigned(ShiftAmt.getLimitedValue(BitWidth));
+  return *this <<= unsigned(ShiftAmt.getLimitedValue(width));
 }
 
-void APInt::shlSlowCase(unsigned ShiftAmt) {
+void APInt::shlWide(unsigned ShiftAmt) {
   if (ShiftAmt == 0)
     return;
   unsigned NumWords = getNumWords();
-  uint64_t *W = U.pVal;
-  if (ShiftAmt == BitWidth) {
-    std::memset(W, 0, NumWords * APINT_WORD_SIZE);
+  uint64_t *W = storage.Words;
+  if (ShiftAmt == width) {
+    std::memset(W, 0, NumWords * BytesPerWord);
     return;
   }
   unsigned WordShift = ShiftAmt / WordBits, BitShift = ShiftAmt % WordBits;
@@ -450,26 +455,26 @@ void APInt::shlSlowCase(unsigned ShiftAmt) {
       V |= W[I - WordShift - 1] >> (WordBits - BitShift);
     W[I] = V;
   }
-  std::memset(W, 0, WordShift * APINT_WORD_SIZE);
+  std::memset(W, 0, WordShift * BytesPerWord);
   clearUnusedBits();
 }
 
 void APInt::lshrInPlace(unsigned ShiftAmt) {
-  assert(ShiftAmt <= BitWidth && "shift amount above the width");
+  assert(ShiftAmt <= width && "shift amount above the width");
   if (isSingleWord()) {
-    U.VAL = ShiftAmt == BitWidth ? 0 : U.VAL >> ShiftAmt;
+    storage.Word = ShiftAmt == width ? 0 : storage.Word >> ShiftAmt;
     return;
   }
-  lshrSlowCase(ShiftAmt);
+  lshrWide(ShiftAmt);
 }
 
-void APInt::lshrSlowCase(unsigned ShiftAmt) {
+void APInt::lshrWide(unsigned ShiftAmt) {
   if (ShiftAmt == 0)
     return;
   unsigned NumWords = getNumWords();
-  uint64_t *W = U.pVal;
-  if (ShiftAmt == BitWidth) {
-    std::memset(W, 0, NumWords * APINT_WORD_SIZE);
+  uint64_t *W = storage.Words;
+  if (ShiftAmt == width) {
+    std::memset(W, 0, NumWords * BytesPerWord);
     return;
   }
   unsigned WordShift = ShiftAmt / WordBits, BitShift = ShiftAmt % WordBits;
@@ -480,31 +485,31 @@ void APInt::lshrSlowCase(unsigned ShiftAmt) {
       V |= W[I + WordShift + 1] << (WordBits - BitShift);
     W[I] = V;
   }
-  std::memset(W + Moved, 0, WordShift * APINT_WORD_SIZE);
+  std::memset(W + Moved, 0, WordShift * BytesPerWord);
 }
 
 void APInt::ashrInPlace(unsigned ShiftAmt) {
-  assert(ShiftAmt <= BitWidth && "shift amount above the width");
+  assert(ShiftAmt <= width && "shift amount above the width");
   if (isSingleWord()) {
-    int64_t V = signExtend64(U.VAL, BitWidth);
-    if (ShiftAmt == BitWidth)
-      U.VAL = V < 0 ? ~uint64_t(0) : 0;
+    int64_t V = signExtend64(storage.Word, width);
+    if (ShiftAmt == width)
+      storage.Word = V < 0 ? ~uint64_t(0) : 0;
     else
-      U.VAL = uint64_t(V >> ShiftAmt);
+      storage.Word = uint64_t(V >> ShiftAmt);
     clearUnusedBits();
     return;
   }
-  ashrSlowCase(ShiftAmt);
+  ashrWide(ShiftAmt);
 }
 
-void APInt::ashrSlowCase(unsigned ShiftAmt) {
+void APInt::ashrWide(unsigned ShiftAmt) {
   if (ShiftAmt == 0)
     return;
   unsigned NumWords = getNumWords();
-  uint64_t *W = U.pVal;
+  uint64_t *W = storage.Words;
   bool Negative = isNegative();
   uint64_t SignWord = Negative ? ~uint64_t(0) : 0;
-  if (ShiftAmt == BitWidth) {
+  if (ShiftAmt == width) {
     for (unsigned I = 0; I < NumWords; ++I)
       W[I] = SignWord;
     clearUnusedBits();
@@ -512,7 +517,7 @@ void APInt::ashrSlowCase(unsigned ShiftAmt) {
   }
   // Make the top word a full signed word, so that bits shifted down out of
   // it are sign bits; the unused bits are cleared again at the end.
-  unsigned HighBits = BitWidth - (NumWords - 1) * WordBits;
+  unsigned HighBits = width - (NumWords - 1) * WordBits;
   W[NumWords - 1] = uint64_t(signExtend64(W[NumWords - 1], HighBits));
 
   unsigned WordShift = ShiftAmt / WordBits, BitShift = ShiftAmt % WordBits;
@@ -537,21 +542,21 @@ void APInt::ashrSlowCase(unsigned ShiftAmt) {
 // Extension
 //===----------------------------------------------------------------------===//
 
-APInt APInt::zext(unsigned Width) const {
-  assert(Width >= BitWidth && "zext to a narrower width");
-  APInt Result(Width, 0);
-  std::memcpy(Result.words(), words(), getNumWords() * APINT_WORD_SIZE);
+APInt APInt::zext(unsigned NewWidth) const {
+  assert(NewWidth >= width && "zext to a narrower width");
+  APInt Result(NewWidth, 0);
+  std::memcpy(Result.words(), words(), getNumWords() * BytesPerWord);
   return Result;
 }
 
-APInt APInt::sext(unsigned Width) const {
-  assert(Width >= BitWidth && "sext to a narrower width");
-  APInt Result = zext(Width);
+APInt APInt::sext(unsigned NewWidth) const {
+  assert(NewWidth >= width && "sext to a narrower width");
+  APInt Result = zext(NewWidth);
   if (!isNegative())
     return Result;
   uint64_t *W = Result.words();
   unsigned Top = getNumWords() - 1;
-  unsigned HighBits = BitWidth - Top * WordBits;
+  unsigned HighBits = width - Top * WordBits;
   if (HighBits < WordBits)
     W[Top] |= ~uint64_t(0) << HighBits;
   for (unsigned I = Top + 1, E = Result.getNumWords(); I < E; ++I)
@@ -564,7 +569,7 @@ APInt APInt::sext(unsigned Width) const {
 // Division
 //===----------------------------------------------------------------------===//
 
-void APInt::KnuthDiv(uint32_t *U, uint32_t *V, uint32_t *Q, uint32_t *R,
+void APInt::divideDigits(uint32_t *U, uint32_t *V, uint32_t *Q, uint32_t *R,
                      unsigned M, unsigned N) {
   assert(N > 1 && "single-digit divisors take the short division");
   const uint64_t B = uint64_t(1) << 32;
@@ -704,7 +709,7 @@ void APInt::divide(const WordType *LHS, unsigned LHSWords, const WordType *RHS,
     if (R)
       R[0] = Rem;
   } else {
-    KnuthDiv(U, V, Q, R, M, N);
+    divideDigits(U, V, Q, R, M, N);
   }
 
   if (Quotient)
@@ -716,10 +721,10 @@ void APInt::divide(const WordType *LHS, unsigned LHSWords, const WordType *RHS,
 }
 
 APInt APInt::udiv(const APInt &RHS) const {
-  assert(BitWidth == RHS.BitWidth && "division of different widths");
+  assert(width == RHS.width && "division of different widths");
   if (isSingleWord()) {
-    assert(RHS.U.VAL && "division by zero");
-    return APInt(BitWidth, U.VAL / RHS.U.VAL);
+    assert(RHS.storage.Word && "division by zero");
+    return APInt(width, storage.Word / RHS.storage.Word);
   }
   unsigned LHSWords = activeWords(*this);
   unsigned RHSBits = RHS.getActiveBits();
@@ -727,27 +732,28 @@ APInt APInt::udiv(const APInt &RHS) const {
   assert(RHSWords && "division by zero");
 
   if (!LHSWords)
-    return APInt(BitWidth, 0);
+    return APInt(width, 0);
   if (RHSBits == 1)
     return *this;
   if (LHSWords < RHSWords || this->ult(RHS))
-    return APInt(BitWidth, 0);
+    return APInt(width, 0);
   if (*this == RHS)
-    return APInt(BitWidth, 1);
+    return APInt(width, 1);
   if (LHSWords == 1)
-    return APInt(BitWidth, U.pVal[0] / RHS.U.pVal[0]);
+    return APInt(width, storage.Words[0] / RHS.storage.Words[0]);
 
-  APInt Quotient(BitWidth, 0);
-  divide(U.pVal, LHSWords, RHS.U.pVal, RHSWords, Quotient.U.pVal, nullptr);
+  APInt Quotient(width, 0);
+  divide(storage.Words, LHSWords, RHS.storage.Words, RHSWords,
+         Quotient.storage.Words, nullptr);
   // The words above the active ones stay zero from construction.
   return Quotient;
 }
 
 APInt APInt::urem(const APInt &RHS) const {
-  assert(BitWidth == RHS.BitWidth && "division of different widths");
+  assert(width == RHS.width && "division of different widths");
   if (isSingleWord()) {
-    assert(RHS.U.VAL && "division by zero");
-    return APInt(BitWidth, U.VAL % RHS.U.VAL);
+    assert(RHS.storage.Word && "division by zero");
+    return APInt(width, storage.Word % RHS.storage.Word);
   }
   unsigned LHSWords = activeWords(*this);
   unsigned RHSBits = RHS.getActiveBits();
@@ -755,34 +761,35 @@ APInt APInt::urem(const APInt &RHS) const {
   assert(RHSWords && "division by zero");
 
   if (!LHSWords)
-    return APInt(BitWidth, 0);
+    return APInt(width, 0);
   if (RHSBits == 1)
-    return APInt(BitWidth, 0);
+    return APInt(width, 0);
   if (LHSWords < RHSWords || this->ult(RHS))
     return *this;
   if (*this == RHS)
-    return APInt(BitWidth, 0);
+    return APInt(width, 0);
   if (LHSWords == 1)
-    return APInt(BitWidth, U.pVal[0] % RHS.U.pVal[0]);
+    return APInt(width, storage.Words[0] % RHS.storage.Words[0]);
 
-  APInt Remainder(BitWidth, 0);
-  divide(U.pVal, LHSWords, RHS.U.pVal, RHSWords, nullptr, Remainder.U.pVal);
+  APInt Remainder(width, 0);
+  divide(storage.Words, LHSWords, RHS.storage.Words, RHSWords, nullptr,
+         Remainder.storage.Words);
   return Remainder;
 }
 
 void APInt::udivrem(const APInt &LHS, uint64_t RHS, APInt &Quotient,
                     uint64_t &Remainder) {
   assert(RHS && "division by zero");
-  unsigned BitWidth = LHS.BitWidth;
+  unsigned Width = LHS.width;
   if (LHS.isSingleWord()) {
-    uint64_t L = LHS.U.VAL;
-    Quotient = APInt(BitWidth, L / RHS);
+    uint64_t L = LHS.storage.Word;
+    Quotient = APInt(Width, L / RHS);
     Remainder = L % RHS;
     return;
   }
   unsigned LHSWords = activeWords(LHS);
   if (!LHSWords) {
-    Quotient = APInt(BitWidth, 0);
+    Quotient = APInt(Width, 0);
     Remainder = 0;
     return;
   }
@@ -793,25 +800,25 @@ void APInt::udivrem(const APInt &LHS, uint64_t RHS, APInt &Quotient,
   }
   if (LHS.ult(RHS)) {
     Remainder = LHS.getZExtValue();
-    Quotient = APInt(BitWidth, 0);
+    Quotient = APInt(Width, 0);
     return;
   }
   if (LHS == RHS) {
-    Quotient = APInt(BitWidth, 1);
+    Quotient = APInt(Width, 1);
     Remainder = 0;
     return;
   }
 
   // Quotient may be LHS itself: take what is needed of LHS before writing.
   if (LHSWords == 1) {
-    uint64_t L = LHS.U.pVal[0];
-    Quotient = APInt(BitWidth, L / RHS);
+    uint64_t L = LHS.storage.Words[0];
+    Quotient = APInt(Width, L / RHS);
     Remainder = L % RHS;
     return;
   }
-  APInt Q(BitWidth, 0);
+  APInt Q(Width, 0);
   uint64_t R = 0;
-  divide(LHS.U.pVal, LHSWords, &RHS, 1, Q.U.pVal, &R);
+  divide(LHS.storage.Words, LHSWords, &RHS, 1, Q.storage.Words, &R);
   Quotient = std::move(Q);
   Remainder = R;
 }
@@ -860,7 +867,7 @@ APInt APInt::smul_ov(const APInt &RHS, bool &Overflow) const {
   APInt Res = *this * RHS;
   if (!*this || !RHS) {
     Overflow = false;
-  } else if (BitWidth == 1) {
+  } else if (width == 1) {
     // -1 * -1 = 1 has no one-bit form, yet both division checks below pass
     // for it, since -1 / -1 wraps back to -1 at this width.
     Overflow = true;
@@ -876,13 +883,13 @@ APInt APInt::sdiv_ov(const APInt &RHS, bool &Overflow) const {
 }
 
 APInt APInt::sshl_ov(const APInt &ShAmt, bool &Overflow) const {
-  return sshl_ov(unsigned(ShAmt.getLimitedValue(BitWidth)), Overflow);
+  return sshl_ov(unsigned(ShAmt.getLimitedValue(width)), Overflow);
 }
 
 APInt APInt::sshl_ov(unsigned ShAmt, bool &Overflow) const {
-  if (ShAmt >= BitWidth) {
+  if (ShAmt >= width) {
     Overflow = true;
-    return APInt(BitWidth, 0);
+    return APInt(width, 0);
   }
   if (isNonNegative())
     Overflow = ShAmt >= countLeadingZeros();
@@ -892,13 +899,13 @@ APInt APInt::sshl_ov(unsigned ShAmt, bool &Overflow) const {
 }
 
 APInt APInt::ushl_ov(const APInt &ShAmt, bool &Overflow) const {
-  return ushl_ov(unsigned(ShAmt.getLimitedValue(BitWidth)), Overflow);
+  return ushl_ov(unsigned(ShAmt.getLimitedValue(width)), Overflow);
 }
 
 APInt APInt::ushl_ov(unsigned ShAmt, bool &Overflow) const {
-  if (ShAmt >= BitWidth) {
+  if (ShAmt >= width) {
     Overflow = true;
-    return APInt(BitWidth, 0);
+    return APInt(width, 0);
   }
   Overflow = ShAmt > countLeadingZeros();
   return shl(ShAmt);
@@ -938,9 +945,9 @@ void APInt::toString(SmallVectorImpl<char> &Str, unsigned Radix, bool Signed,
   }
 
   if (isSingleWord()) {
-    uint64_t N = U.VAL;
+    uint64_t N = storage.Word;
     if (Signed) {
-      int64_t S = signExtend64(U.VAL, BitWidth);
+      int64_t S = signExtend64(storage.Word, width);
       if (S < 0) {
         Str.push_back('-');
         // The magnitude, computed unsigned so the 64-bit minimum survives.

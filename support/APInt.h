@@ -21,35 +21,35 @@ template <typename T> class SmallVectorImpl;
 class APInt {
 public:
   using WordType = uint64_t;
-  static constexpr unsigned APINT_BITS_PER_WORD = 64;
-  static constexpr unsigned APINT_WORD_SIZE = sizeof(WordType);
+  static constexpr unsigned BitsPerWord = 64;
+  static constexpr unsigned BytesPerWord = sizeof(WordType);
 
   /// NumBits wide, holding Val truncated to the width. With IsSigned a
   /// negative Val fills every word above the first with ones.
   APInt(unsigned NumBits, uint64_t Val, bool IsSigned = false);
-  APInt(const APInt &That) : BitWidth(That.BitWidth) {
+  APInt(const APInt &That) : width(That.width) {
     if (isSingleWord())
-      U.VAL = That.U.VAL;
+      storage.Word = That.storage.Word;
     else
-      initSlowCase(That);
+      initWide(That);
   }
   /// The source is left with width 0, owning nothing.
-  APInt(APInt &&That) : BitWidth(That.BitWidth) {
-    U = That.U;
-    That.BitWidth = 0;
+  APInt(APInt &&That) : width(That.width) {
+    storage = That.storage;
+    That.width = 0;
   }
   ~APInt() {
-    if (needsCleanup())
-      delete[] U.pVal;
+    if (ownsWords())
+      delete[] storage.Words;
   }
 
   APInt &operator=(const APInt &RHS) {
     if (isSingleWord() && RHS.isSingleWord()) {
-      U.VAL = RHS.U.VAL;
-      BitWidth = RHS.BitWidth;
+      storage.Word = RHS.storage.Word;
+      width = RHS.width;
       return *this;
     }
-    assignSlowCase(RHS);
+    assignWide(RHS);
     return *this;
   }
   APInt &operator=(APInt &&That);
@@ -57,34 +57,34 @@ public:
   APInt &operator=(uint64_t RHS);
 
   // Shape.
-  unsigned getBitWidth() const { return BitWidth; }
-  unsigned getNumWords() const { return getNumWords(BitWidth); }
-  static unsigned getNumWords(unsigned BitWidth) {
-    return (BitWidth + APINT_BITS_PER_WORD - 1) / APINT_BITS_PER_WORD;
+  unsigned getBitWidth() const { return width; }
+  unsigned getNumWords() const { return getNumWords(width); }
+  static unsigned getNumWords(unsigned Bits) {
+    return (Bits + BitsPerWord - 1) / BitsPerWord;
   }
-  bool isSingleWord() const { return BitWidth <= APINT_BITS_PER_WORD; }
+  bool isSingleWord() const { return width <= BitsPerWord; }
   /// The words, least significant first.
   const uint64_t *getRawData() const {
-    return isSingleWord() ? &U.VAL : U.pVal;
+    return isSingleWord() ? &storage.Word : storage.Words;
   }
 
   // Queries.
-  bool isNegative() const { return (*this)[BitWidth - 1]; }
+  bool isNegative() const { return (*this)[width - 1]; }
   bool isNonNegative() const { return !isNegative(); }
   /// Whether the value is zero.
   bool operator!() const;
   bool operator[](unsigned BitPosition) const {
-    assert(BitPosition < BitWidth && "bit position out of range");
-    return (getWord(BitPosition) >> (BitPosition % APINT_BITS_PER_WORD)) & 1;
+    assert(BitPosition < width && "bit position out of range");
+    return (getWord(BitPosition) >> (BitPosition % BitsPerWord)) & 1;
   }
   /// All bits set: -1 read as signed, the maximum read as unsigned.
-  bool isAllOnes() const { return countTrailingOnes() == BitWidth; }
+  bool isAllOnes() const { return countTrailingOnes() == width; }
   /// Only the top bit set: the most negative signed value.
   bool isMinSignedValue() const {
-    return isNegative() && countTrailingZeros() == BitWidth - 1;
+    return isNegative() && countTrailingZeros() == width - 1;
   }
   /// The width needed to hold the value read as unsigned.
-  unsigned getActiveBits() const { return BitWidth - countLeadingZeros(); }
+  unsigned getActiveBits() const { return width - countLeadingZeros(); }
   uint64_t getZExtValue() const { return getRawData()[0]; }
   /// Limit when the value is above it, else the value's first word.
   uint64_t getLimitedValue(uint64_t Limit = UINT64_MAX) const {
@@ -185,8 +185,8 @@ public:
   }
 
   // Extension to a width not below the current one.
-  APInt sext(unsigned Width) const;
-  APInt zext(unsigned Width) const;
+  APInt sext(unsigned NewWidth) const;
+  APInt zext(unsigned NewWidth) const;
 
   /// Appends the value in Radix 2, 8, 10 or 16, upper-case digits, read as
   /// signed when Signed; FormatAsCLiteral adds the "0b", "0" or "0x" prefix.
@@ -220,31 +220,31 @@ public:
 private:
   friend class APSInt;
 
-  bool needsCleanup() const { return !isSingleWord(); }
+  bool ownsWords() const { return !isSingleWord(); }
   uint64_t getWord(unsigned BitPosition) const {
-    return isSingleWord() ? U.VAL
-                          : U.pVal[BitPosition / APINT_BITS_PER_WORD];
+    return isSingleWord() ? storage.Word
+                          : storage.Words[BitPosition / BitsPerWord];
   }
   /// Restores the invariant that bits above the width are zero.
   APInt &clearUnusedBits() {
-    unsigned WordBits = ((BitWidth - 1) % APINT_BITS_PER_WORD) + 1;
-    uint64_t Mask = ~uint64_t(0) >> (APINT_BITS_PER_WORD - WordBits);
+    unsigned TopBits = ((width - 1) % BitsPerWord) + 1;
+    uint64_t Mask = ~uint64_t(0) >> (BitsPerWord - TopBits);
     if (isSingleWord())
-      U.VAL &= Mask;
+      storage.Word &= Mask;
     else
-      U.pVal[getNumWords() - 1] &= Mask;
+      storage.Words[getNumWords() - 1] &= Mask;
     return *this;
   }
-  uint64_t *words() { return isSingleWord() ? &U.VAL : U.pVal; }
+  uint64_t *words() { return isSingleWord() ? &storage.Word : storage.Words; }
   const uint64_t *words() const { return getRawData(); }
 
-  void initSlowCase(uint64_t Val, bool IsSigned);
-  void initSlowCase(const APInt &That);
-  void assignSlowCase(const APInt &RHS);
+  void initWide(uint64_t Val, bool IsSigned);
+  void initWide(const APInt &That);
+  void assignWide(const APInt &RHS);
 
-  void shlSlowCase(unsigned ShiftAmt);
-  void lshrSlowCase(unsigned ShiftAmt);
-  void ashrSlowCase(unsigned ShiftAmt);
+  void shlWide(unsigned ShiftAmt);
+  void lshrWide(unsigned ShiftAmt);
+  void ashrWide(unsigned ShiftAmt);
 
   /// Long division of LHS (LHSWords) by RHS (RHSWords); either result
   /// array may be null, and each is as long as its operand.
@@ -252,14 +252,14 @@ private:
                      const WordType *RHS, unsigned RHSWords,
                      WordType *Quotient, WordType *Remainder);
   /// Knuth's Algorithm D on 32-bit digits: U has M + N + 1 digits, V has N.
-  static void KnuthDiv(uint32_t *U, uint32_t *V, uint32_t *Q, uint32_t *R,
+  static void divideDigits(uint32_t *U, uint32_t *V, uint32_t *Q, uint32_t *R,
                        unsigned M, unsigned N);
 
   union {
-    uint64_t VAL;   ///< The value itself, up to 64 bits.
-    uint64_t *pVal; ///< The owned words, when wider.
-  } U;
-  unsigned BitWidth; ///< 0 only in a moved-from object.
+    uint64_t Word;   ///< The value itself, up to 64 bits.
+    uint64_t *Words; ///< The owned words, when wider.
+  } storage;
+  unsigned width; ///< 0 only in a moved-from object.
 };
 
 inline APInt operator+(APInt LHS, const APInt &RHS) {

@@ -475,7 +475,8 @@ TEST(APIntTest, LongDivisionPaths) {
        fromDigits(Top + 1, 2, Ones - 1, 0),
        fromDigits(0, 0x815a47c5u, Ones, Top - 1)},
       {"equal operands", fromDigits(1, 2, 3, 4), fromDigits(1, 2, 3, 4)},
-      {"dividend below divisor", fromDigits(1, 2, 3, 4), fromDigits(1, 2, 3, 5)},
+      {"dividend below divisor", fromDigits(1, 2, 3, 4),
+       fromDigits(1, 2, 3, 5)},
       {"divisor one", fromDigits(1, 2, 3, 4), 1},
       {"dividend zero", 0, fromDigits(1, 2, 3, 4)},
   };

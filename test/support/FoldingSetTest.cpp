@@ -38,7 +38,8 @@ FoldingSetNodeID profileOf(uint64_t Number, const void *Pointer) {
 
 bool isTagged(void *P) { return reinterpret_cast<uintptr_t>(P) & 1; }
 void **untag(void *P) {
-  return reinterpret_cast<void **>(reinterpret_cast<uintptr_t>(P) & ~uintptr_t(1));
+  uintptr_t Bits = reinterpret_cast<uintptr_t>(P) & ~uintptr_t(1);
+  return reinterpret_cast<void **>(Bits);
 }
 
 /// The bucket whose chain N ends in, found by walking N's chain.
@@ -121,7 +122,8 @@ TEST(FoldingSetTest, FindInsertAndFindAgain) {
   std::vector<std::unique_ptr<PairNode>> Nodes;
 
   void *InsertPos = nullptr;
-  EXPECT_EQ(nullptr, Set.FindNodeOrInsertPos(profileOf(1, &Anchor[0]), InsertPos));
+  EXPECT_EQ(nullptr,
+            Set.FindNodeOrInsertPos(profileOf(1, &Anchor[0]), InsertPos));
   ASSERT_NE(nullptr, InsertPos);
   Nodes.push_back(std::make_unique<PairNode>(1, &Anchor[0]));
   Set.InsertNode(Nodes.back().get(), InsertPos);
@@ -136,11 +138,13 @@ TEST(FoldingSetTest, FindInsertAndFindAgain) {
   EXPECT_EQ(nullptr, Again) << "a found node has no insert position";
 
   // Profiles that differ in one word are different nodes.
-  EXPECT_EQ(nullptr, Set.FindNodeOrInsertPos(profileOf(1, &Anchor[1]), InsertPos));
-  EXPECT_EQ(nullptr, Set.FindNodeOrInsertPos(profileOf(2, &Anchor[0]), InsertPos));
   EXPECT_EQ(nullptr,
-            Set.FindNodeOrInsertPos(profileOf(1 + (uint64_t(1) << 32), &Anchor[0]),
-                                    InsertPos));
+            Set.FindNodeOrInsertPos(profileOf(1, &Anchor[1]), InsertPos));
+  EXPECT_EQ(nullptr,
+            Set.FindNodeOrInsertPos(profileOf(2, &Anchor[0]), InsertPos));
+  const uint64_t HighWordDiffers = 1 + (uint64_t(1) << 32);
+  EXPECT_EQ(nullptr, Set.FindNodeOrInsertPos(
+                         profileOf(HighWordDiffers, &Anchor[0]), InsertPos));
   EXPECT_FALSE(Set.empty());
   EXPECT_EQ(8u, Set.capacity());
 }
@@ -152,7 +156,8 @@ TEST(FoldingSetTest, SharedBucketChains) {
   std::vector<std::unique_ptr<PairNode>> Nodes;
   for (uint64_t I = 0; I < 2; ++I) {
     void *InsertPos;
-    ASSERT_EQ(nullptr, Set.FindNodeOrInsertPos(profileOf(I, nullptr), InsertPos));
+    ASSERT_EQ(nullptr,
+              Set.FindNodeOrInsertPos(profileOf(I, nullptr), InsertPos));
     Nodes.push_back(std::make_unique<PairNode>(I, nullptr));
     Set.InsertNode(Nodes.back().get(), InsertPos);
   }
@@ -163,7 +168,8 @@ TEST(FoldingSetTest, SharedBucketChains) {
   EXPECT_TRUE(isTagged(Nodes[0]->getNextInBucket()));
   for (uint64_t I = 0; I < 2; ++I) {
     void *InsertPos;
-    EXPECT_EQ(Nodes[I].get(), Set.FindNodeOrInsertPos(profileOf(I, nullptr), InsertPos));
+    EXPECT_EQ(Nodes[I].get(),
+              Set.FindNodeOrInsertPos(profileOf(I, nullptr), InsertPos));
   }
   checkChains(Set, Nodes);
 }
@@ -217,7 +223,8 @@ TEST(FoldingSetTest, MatchesAStdSet) {
     auto Key = std::make_pair(Number, reinterpret_cast<uintptr_t>(Pointer));
 
     void *InsertPos;
-    PairNode *Found = Set.FindNodeOrInsertPos(profileOf(Number, Pointer), InsertPos);
+    PairNode *Found =
+        Set.FindNodeOrInsertPos(profileOf(Number, Pointer), InsertPos);
     auto It = Oracle.find(Key);
     if (It != Oracle.end()) {
       EXPECT_EQ(It->second, Found) << "number " << Number;
