@@ -43,6 +43,33 @@ TEST(HashingTest, KnownValues) {
     EXPECT_EQ(R.Hash, hashOf(R.Bytes)) << "length " << R.Bytes.size();
 }
 
+// Every length class, checked against values computed by a separate model
+// of the same formulas (arbitrary-precision arithmetic masked to 64 bits).
+TEST(HashingTest, EveryLengthClass) {
+  struct Row {
+    size_t Length;
+    uint64_t Hash;
+  };
+  const Row Rows[] = {
+      {1, 0x113adcc5904d74eULL},   {2, 0x63f5548ee990fbb6ULL},
+      {4, 0x8468b74e72f06c7cULL},  {5, 0xa392145f26afc4b9ULL},
+      {9, 0xb92b624855e8e70aULL},  {12, 0xd6af4de306b00d5fULL},
+      {16, 0x5f9445eaa076f3b1ULL}, {17, 0xbc6ee4a09e903e9aULL},
+      {24, 0x104cee25e13755ceULL}, {32, 0xc53a2cd343092e65ULL},
+      {33, 0xc4245869e00d5b93ULL}, {48, 0x9cf5131f07b52e32ULL},
+      {100, 0x1b2b74ec60e8132aULL}, {129, 0xb313ed443b6d809fULL},
+      {200, 0x9bf5793ac706d405ULL},
+  };
+  for (const Row &R : Rows) {
+    std::vector<uint8_t> Bytes(R.Length);
+    for (size_t I = 0; I != R.Length; ++I)
+      Bytes[I] = uint8_t(I * 7 + 3);
+    EXPECT_EQ(R.Hash, hashOf(Bytes)) << "length " << R.Length;
+  }
+  // High bits in the first word: the 4-to-8-byte formula shifts in 64 bits.
+  EXPECT_EQ(0x261806b80dfa470bULL, hashOf({0xff, 0xff, 0xff, 0xff, 0xff}));
+}
+
 TEST(HashingTest, EmptyRangeIsK2XorSeed) {
   EXPECT_EQ(k2 ^ get_execution_seed(),
             hash_short(nullptr, 0, get_execution_seed()));

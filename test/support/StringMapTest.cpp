@@ -326,3 +326,23 @@ TEST(StringMapTest, SharedArenaByReference) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(StringMapTest, EntriesStayPutWhenTheTableGrows) {
+  // The table holds pointers to entry blocks, so growth and rebuilds move
+  // no entry: keys and values keep their addresses.
+  StringMap<int> M;
+  int &First = M["first"];
+  First = 1;
+  const char *Key = M.find("first")->getKeyData();
+  for (int I = 0; I != 200; ++I)
+    M["k" + std::to_string(I)] = I;
+  EXPECT_EQ(512u, M.getNumBuckets());
+  EXPECT_EQ(&First, &M["first"]);
+  EXPECT_EQ(Key, M.find("first")->getKeyData());
+  First = 5;
+  EXPECT_EQ(5, M.lookup("first"));
+}
+
+} // namespace
