@@ -20,6 +20,33 @@
 using namespace oxil;
 using namespace oxil::sys;
 
+Expected<unsigned> Process::getPageSize() {
+  static const long PageSize = ::sysconf(_SC_PAGESIZE);
+  if (PageSize == -1)
+    return errorCodeToError(std::error_code(errno, std::generic_category()));
+  return unsigned(PageSize);
+}
+
+unsigned Process::getPageSizeEstimate() {
+  Expected<unsigned> PageSize = getPageSize();
+  if (PageSize)
+    return *PageSize;
+  consumeError(PageSize.takeError());
+  return 4096;
+}
+
+Optional<std::string> Process::GetEnv(StringRef Name) {
+  std::string NameStr = Name.str();
+  const char *Val = ::getenv(NameStr.c_str());
+  if (!Val)
+    return None;
+  return std::string(Val);
+}
+
+uint32_t Process::GetRandomNumber() {
+  return ::arc4random();
+}
+
 std::error_code Process::SafelyCloseFileDescriptor(int FD) {
   sigset_t FullSet, SavedSet;
   if (sigfillset(&FullSet) < 0 || sigfillset(&SavedSet) < 0)

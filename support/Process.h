@@ -1,15 +1,22 @@
 //===- Process.h - Queries and actions about the running process -*- C++ -*-===//
 //
 // Small services about the running process that the rest of the support
-// library needs: closing a descriptor without signal races, terminal and
-// colour queries, the colour escape texts, and process exit. File-system
-// calls are in FileSystem.h.
+// library needs: the page size, environment lookup, closing a descriptor
+// without signal races, terminal and colour queries, the colour escape
+// texts, random numbers and process exit. File-system calls are in
+// FileSystem.h; the program search is in Program.h.
 //
 //===----------------------------------------------------------------------===//
 
 #ifndef OXIL_SUPPORT_PROCESS_H
 #define OXIL_SUPPORT_PROCESS_H
 
+#include "support/Error.h"
+#include "support/Optional.h"
+#include "support/StringRef.h"
+
+#include <cstdint>
+#include <string>
 #include <system_error>
 
 namespace oxil {
@@ -17,6 +24,19 @@ namespace sys {
 
 class Process {
 public:
+  /// The system page size, read once.
+  static Expected<unsigned> getPageSize();
+
+  /// The page size, or 4096 when the system cannot say.
+  static unsigned getPageSizeEstimate();
+
+  /// The value of an environment variable; None when it is unset (a set
+  /// but empty variable gives the empty string).
+  static Optional<std::string> GetEnv(StringRef Name);
+
+  /// A number from the system's random source; needs no seeding.
+  static uint32_t GetRandomNumber();
+
   /// Closes FD with every signal blocked, so no handler can see the number
   /// half closed. Returns the close error, or the mask-restore error.
   static std::error_code SafelyCloseFileDescriptor(int FD);
