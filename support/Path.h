@@ -10,6 +10,7 @@
 #ifndef OXIL_SUPPORT_PATH_H
 #define OXIL_SUPPORT_PATH_H
 
+#include "support/SmallString.h"
 #include "support/SmallVector.h"
 #include "support/StringRef.h"
 #include "support/Twine.h"
