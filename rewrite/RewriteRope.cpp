@@ -429,6 +429,10 @@ void RopePieceBTree::erase(unsigned Offset, unsigned NumBytes) {
   if (RopePieceBTreeNode *RHS = getRoot(Root)->split(Offset))
     Root = new RopePieceBTreeInterior(getRoot(Root), RHS);
   getRoot(Root)->erase(Offset, NumBytes);
+  // Erasing everything can leave an interior root without children, which
+  // the next insertion could not descend into: start over from a leaf.
+  if (getRoot(Root)->size() == 0)
+    clear();
 }
 
 //===----------------------------------------------------------------------===//

@@ -39,8 +39,8 @@ TEST(RewriteRopeTest, AssignInsertErase) {
   insert(R, 0, ">> ");
   EXPECT_EQ(">> hello, world", text(R));
   R.erase(3, 6);
-  EXPECT_EQ(">> , world", text(R));
-  EXPECT_EQ(10u, R.size());
+  EXPECT_EQ(">>  world", text(R));
+  EXPECT_EQ(9u, R.size());
   // Erasing inside one piece leaves its two ends.
   RewriteRope S;
   insert(S, 0, "abcdefgh");
@@ -74,6 +74,16 @@ TEST(RewriteRopeTest, ChunkSharing) {
   RopePiece F = R.MakeRopeString(Fill.data(), Fill.data() + Fill.size());
   EXPECT_NE(A.StrData.get(), F.StrData.get());
   EXPECT_EQ(0u, F.StartOffs);
+}
+
+TEST(RewriteRopeTest, InsertAfterErasingEverything) {
+  RewriteRope R;
+  for (int I = 0; I != 40; ++I)
+    insert(R, R.size(), "piece");
+  R.erase(0, R.size());
+  EXPECT_EQ(0u, R.size());
+  insert(R, 0, "again");
+  EXPECT_EQ("again", text(R));
 }
 
 TEST(RewriteRopeTest, ManyPiecesSplitLeaves) {
@@ -113,8 +123,9 @@ TEST(RewriteRopeTest, RandomEditsAgainstString) {
         Model.erase(Offset, Len);
       }
       ASSERT_EQ(Model.size(), R.size()) << "seed " << Seed << " step " << Step;
-      if (Step % 25 == 0)
+      if (Step % 25 == 0) {
         ASSERT_EQ(Model, text(R)) << "seed " << Seed << " step " << Step;
+      }
     }
     ASSERT_EQ(Model, text(R)) << "seed " << Seed;
     R.clear();
