@@ -319,7 +319,7 @@ std::error_code fs::current_path(SmallVectorImpl<char> &Result) {
       break;
     }
   }
-  Result.resize(std::strlen(Result.data()));
+  Result.set_size(std::strlen(Result.data()));
   return std::error_code();
 }
 

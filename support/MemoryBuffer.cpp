@@ -48,8 +48,6 @@ void *operator new(size_t N, const NamedBufferAlloc &Alloc) {
   return Mem;
 }
 
-void operator delete(void *P, const NamedBufferAlloc &) { ::operator delete(P); }
-
 namespace {
 
 /// The name of a buffer is the text right after the object.
@@ -192,7 +190,7 @@ getOpenFileImpl(int FD, const Twine &Filename, uint64_t FileSize,
         new (NamedBufferAlloc(Filename))
             MemoryBufferMMapFile<MemoryBuffer>(FD, MapSize, Offset, EC));
     if (!EC)
-      return std::move(Result);
+      return Result;
     // A failed mapping is not an error: the file is read instead.
   }
 

@@ -223,7 +223,7 @@ public:
     if (!WD)
       return fs::set_current_path(Path);
     SmallString<128> Absolute, Resolved, Storage;
-    adjustPath(Path, Storage).toVector(Absolute);
+    Absolute = adjustPath(Path, Storage);
     bool IsDir;
     if (std::error_code Err = fs::is_directory(Absolute, IsDir))
       return Err;

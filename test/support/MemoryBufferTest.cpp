@@ -55,8 +55,9 @@ TEST(MemoryBufferTest, MappingRule) {
     EXPECT_EQ(R.Size, L.Buffer->getBufferSize());
     EXPECT_EQ(Contents, L.Buffer->getBuffer().str());
     EXPECT_EQ(F, L.Buffer->getBufferIdentifier().str());
-    if (R.RequiresNull)
+    if (R.RequiresNull) {
       EXPECT_EQ('\0', L.Buffer->getBufferEnd()[0]);
+    }
   }
 }
 

@@ -97,7 +97,7 @@ TEST(PathTest, WindowsStyle) {
   EXPECT_EQ("c:\\", path::root_path("c:\\a", Style::windows));
   EXPECT_EQ("b", path::filename("a\\b", Style::windows));
   EXPECT_EQ("a\\b", path::filename("a\\b", Style::posix));
-  EXPECT_EQ("x", path::filename("c:x", Style::windows));
+  EXPECT_EQ("cd", path::filename("ab:cd", Style::windows));
 }
 
 TEST(PathTest, Append) {
