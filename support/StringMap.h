@@ -21,6 +21,7 @@
 #include <initializer_list>
 #include <iterator>
 #include <new>
+#include <type_traits>
 #include <utility>
 
 namespace oxil {
@@ -218,7 +219,8 @@ public:
       insert(P);
   }
   StringMap(StringMap &&RHS)
-      : StringMapImpl(std::move(RHS)), Allocator(std::move(RHS.Allocator)) {}
+      : StringMapImpl(std::move(RHS)),
+        Allocator(std::forward<AllocatorTy>(RHS.Allocator)) {}
 
   /// A copy with the same bucket layout: every entry is copied into the
   /// same bucket with the same stored hash, tombstones included.
@@ -246,7 +248,10 @@ public:
 
   StringMap &operator=(StringMap RHS) {
     StringMapImpl::swap(RHS);
-    std::swap(Allocator, RHS.Allocator);
+    // A shared arena (a reference) stays where it is: swapping would
+    // exchange the arenas themselves.
+    if constexpr (!std::is_reference<AllocatorTy>::value)
+      std::swap(Allocator, RHS.Allocator);
     return *this;
   }
 

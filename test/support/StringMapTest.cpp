@@ -291,6 +291,10 @@ TEST(StringMapTest, BumpAllocatedEntries) {
     EXPECT_EQ(100 - 1, Counted::Live);
     EXPECT_EQ(0u,
               reinterpret_cast<uintptr_t>(&*M.find("file7")) % 8);
+    // The arena moves with the map; the entries stay in it.
+    StringMap<Counted, BumpPtrAllocator> Moved(std::move(M));
+    EXPECT_EQ(7, Moved.lookup("file7").V);
+    EXPECT_EQ(100 - 1, Counted::Live);
   }
   EXPECT_EQ(0, Counted::Live);
 }
@@ -321,6 +325,14 @@ TEST(StringMapTest, SharedArenaByReference) {
     M["dir/b.h"] = 2;
     EXPECT_EQ(2, M.lookup("dir/b.h"));
     EXPECT_EQ(&Arena, &M.getAllocator());
+    StringMap<int, BumpPtrAllocator &> Moved(std::move(M));
+    EXPECT_EQ(&Arena, &Moved.getAllocator());
+    EXPECT_EQ(1, Moved.lookup("dir/a.h"));
+    StringMap<int, BumpPtrAllocator &> Other(Arena);
+    Other["x"] = 3;
+    Other = std::move(Moved);
+    EXPECT_EQ(2u, Other.size());
+    EXPECT_EQ(&Arena, &Other.getAllocator());
   }
   EXPECT_GT(Arena.getBytesAllocated(), 0u);
 }
