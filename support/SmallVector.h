@@ -488,6 +488,9 @@ public:
   iterator erase(const_iterator CS, const_iterator CE) {
     iterator S = const_cast<iterator>(CS);
     iterator E = const_cast<iterator>(CE);
+    // An empty range would move every later element onto itself.
+    if (S == E)
+      return S;
     iterator I = std::move(E, this->end(), S);
     this->destroy_range(I, this->end());
     this->set_size(I - this->begin());

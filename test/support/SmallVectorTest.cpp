@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include <string>
 #include <vector>
 
@@ -360,6 +362,106 @@ TEST_F(SmallVectorTest, SmallStringCStr) {
   EXPECT_EQ(2u, T.find("cd"));
   T = StringRef("xy");
   EXPECT_EQ("xy", std::string(T));
+}
+
+/// Random operations on a small vector and a standard vector side by side;
+/// arguments are often elements of the vector itself.
+template <typename T, unsigned N, typename MakeT>
+void differential(unsigned Seed, MakeT Make) {
+  std::mt19937 Gen(Seed);
+  SmallVector<T, N> V;
+  std::vector<T> Oracle;
+  std::string Trace;
+  for (int Step = 0; Step != 3000; ++Step) {
+    unsigned Op = Gen() % 11;
+    size_t Size = Oracle.size();
+    size_t Pos = Size ? Gen() % (Size + 1) : 0;
+    size_t Other = Size ? Gen() % Size : 0;
+    bool Own = Size && Gen() % 2;
+    T Fresh = Make(Gen());
+    const T &Arg = Own ? V[Other] : Fresh;
+    const T OracleArg = Own ? Oracle[Other] : Fresh;
+    Trace += std::to_string(Op) + (Own ? "o " : " ");
+    switch (Op) {
+    case 0:
+    case 1:
+      V.push_back(Arg);
+      Oracle.push_back(OracleArg);
+      break;
+    case 2:
+      V.insert(V.begin() + Pos, Arg);
+      Oracle.insert(Oracle.begin() + Pos, OracleArg);
+      break;
+    case 3: {
+      size_t K = Gen() % 5;
+      V.insert(V.begin() + Pos, K, Arg);
+      Oracle.insert(Oracle.begin() + Pos, K, OracleArg);
+      break;
+    }
+    case 4: {
+      std::vector<T> Range;
+      for (size_t I = 0, K = Gen() % 7; I != K; ++I)
+        Range.push_back(Make(Gen()));
+      V.insert(V.begin() + Pos, Range.begin(), Range.end());
+      Oracle.insert(Oracle.begin() + Pos, Range.begin(), Range.end());
+      break;
+    }
+    case 5:
+      if (Size) {
+        V.erase(V.begin() + Other);
+        Oracle.erase(Oracle.begin() + Other);
+      }
+      break;
+    case 6:
+      if (Size > 20) {
+        size_t NewSize = Gen() % Size;
+        V.resize(NewSize);
+        Oracle.resize(NewSize);
+      }
+      break;
+    case 7: {
+      size_t K = Gen() % 4;
+      V.append(K, Arg);
+      Oracle.insert(Oracle.end(), K, OracleArg);
+      break;
+    }
+    case 8:
+      V.emplace_back(Arg);
+      Oracle.emplace_back(OracleArg);
+      break;
+    case 9: {
+      SmallVector<T, N> Copy(V);
+      V = std::move(Copy);
+      break;
+    }
+    case 10:
+      if (Size > 30) {
+        size_t From = Gen() % Size;
+        size_t To = From + Gen() % (Size - From);
+        V.erase(V.begin() + From, V.begin() + To);
+        Oracle.erase(Oracle.begin() + From, Oracle.begin() + To);
+      }
+      break;
+    }
+    ASSERT_EQ(Oracle.size(), V.size()) << "seed " << Seed << " ops " << Trace;
+    ASSERT_TRUE(std::equal(Oracle.begin(), Oracle.end(), V.begin()))
+        << "seed " << Seed << " ops " << Trace;
+    if (Oracle.size() > 200) {
+      V.clear();
+      Oracle.clear();
+    }
+  }
+}
+
+TEST_F(SmallVectorTest, MatchesStandardVector) {
+  for (unsigned Seed = 1; Seed != 6; ++Seed) {
+    differential<int, 3>(Seed, [](unsigned R) { return int(R % 1000); });
+    differential<std::string, 3>(Seed, [](unsigned R) {
+      // Long enough to live on the heap, so a stale reference shows.
+      return std::string(20 + R % 5, char('a' + R % 26));
+    });
+    differential<Counted, 0>(Seed, [](unsigned R) { return Counted(R % 100); });
+  }
 }
 
 } // namespace
