@@ -1,6 +1,7 @@
 //===- CrashRecoveryContext.cpp - Jumping back out of a task --------------===//
 
 #include "support/CrashRecoveryContext.h"
+#include "support/ManagedStatic.h"
 #include "support/Signals.h"
 #include "support/ThreadLocal.h"
 
@@ -32,10 +33,13 @@ using namespace oxil;
 
 static std::atomic<bool> gCrashRecoveryEnabled(false);
 
-/// Each thread's current record.
+/// Each thread's current record; the key is created on first use and
+/// deleted at shutdown.
+static ManagedStatic<sys::ThreadLocal<const CrashRecoveryContextImpl>>
+    CurrentContextSlot;
+
 static sys::ThreadLocal<const CrashRecoveryContextImpl> &CurrentContext() {
-  static sys::ThreadLocal<const CrashRecoveryContextImpl> Slot;
-  return Slot;
+  return *CurrentContextSlot;
 }
 
 CrashRecoveryContextImpl::CrashRecoveryContextImpl(CrashRecoveryContext *CRC)

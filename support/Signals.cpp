@@ -9,13 +9,14 @@
 
 #include "support/Signals.h"
 #include "support/ErrorHandling.h"
+#include "support/ManagedStatic.h"
+#include "support/Mutex.h"
 
 #include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -75,12 +76,9 @@ static struct {
 } RegisteredSignalInfo[NumSigs];
 static std::atomic<unsigned> NumRegisteredSignals{0};
 
-/// Serialises handler registration; reentrant because registration can
-/// report a fatal error whose clean-up reaches here again.
-static std::recursive_mutex &SignalHandlerRegistrationMutex() {
-  static std::recursive_mutex M;
-  return M;
-}
+/// Serialises handler registration and changes of the file list; the
+/// handlers themselves never take it.
+static ManagedStatic<sys::SmartMutex<true>> SignalHandlerRegistrationMutex;
 
 static bool isInterruptSignal(int Sig) {
   for (int S : IntSigs)
@@ -165,7 +163,7 @@ static void registerOne(int Signal, void (*Handler)(int), int Flags) {
 }
 
 static void RegisterHandlers() {
-  std::lock_guard<std::recursive_mutex> Guard(SignalHandlerRegistrationMutex());
+  sys::SmartScopedLock<true> Guard(*SignalHandlerRegistrationMutex);
 
   // Once per process: later changes of the pipe function add nothing.
   if (NumRegisteredSignals.load() != 0)
@@ -186,7 +184,7 @@ void sys::RunInterruptHandlers() { removeAllFiles(); }
 
 bool sys::RemoveFileOnSignal(StringRef Filename, std::string *ErrMsg) {
   (void)ErrMsg;
-  std::lock_guard<std::recursive_mutex> Guard(SignalHandlerRegistrationMutex());
+  sys::SmartScopedLock<true> Guard(*SignalHandlerRegistrationMutex);
   FileToRemoveList *NewNode = new FileToRemoveList(Filename.str());
   // Append at the tail by exchange, so the head a handler walks stays valid.
   std::atomic<FileToRemoveList *> *InsertionPoint = &FilesToRemove;
@@ -200,7 +198,7 @@ bool sys::RemoveFileOnSignal(StringRef Filename, std::string *ErrMsg) {
 }
 
 void sys::DontRemoveFileOnSignal(StringRef Filename) {
-  std::lock_guard<std::recursive_mutex> Guard(SignalHandlerRegistrationMutex());
+  sys::SmartScopedLock<true> Guard(*SignalHandlerRegistrationMutex);
   std::string Name = Filename.str();
   for (FileToRemoveList *Cur = FilesToRemove.load(); Cur;
        Cur = Cur->Next.load()) {

@@ -3,6 +3,7 @@
 #include "support/MemAlloc.h"
 #include "support/Signals.h"
 #include "support/SmallVector.h"
+#include "support/Twine.h"
 
 #include <gtest/gtest.h>
 
@@ -55,6 +56,17 @@ TEST(ErrorHandlingDeathTest, FatalErrorLineAndStatus) {
                 ::testing::ExitedWithCode(1),
                 exactly("OXIL ERROR: " + R.Reason + "\n"));
   }
+}
+
+TEST(ErrorHandlingDeathTest, FatalErrorFromConcatenation) {
+  std::string Path = "dir/file.txt";
+  EXPECT_EXIT(report_fatal_error(Twine("cannot open '") + Path + "': " +
+                                 Twine(42)),
+              ::testing::ExitedWithCode(1),
+              exactly("OXIL ERROR: cannot open 'dir/file.txt': 42\n"));
+  const char *Null = nullptr;
+  EXPECT_EXIT(report_fatal_error(Null), ::testing::ExitedWithCode(1),
+              exactly("OXIL ERROR: \n"));
 }
 
 TEST(ErrorHandlingDeathTest, FatalErrorIsOneWrite) {
