@@ -240,6 +240,35 @@ TEST(CommandLineTest, DuplicateNameIsFatal) {
             R.Err);
 }
 
+TEST(CommandLineTest, SecondConsumeAfterIsFatal) {
+  ChildResult R = runInChild([] {
+    new cl::list<std::string>(cl::ConsumeAfter, cl::desc("<first>"));
+    new cl::list<std::string>(cl::ConsumeAfter, cl::desc("<second>"));
+    return 0;
+  });
+  EXPECT_EQ(1, R.Status);
+  EXPECT_EQ("<second> option: Cannot specify more than one option with "
+            "cl::ConsumeAfter!\n"
+            "OXIL ERROR: inconsistency in registered CommandLine options\n",
+            R.Err);
+}
+
+TEST(CommandLineTest, SecondLocationIsReported) {
+  ChildResult R = runInChild([] {
+    static bool First = true, Second = false;
+    cl::opt<bool, true> Loc("loc", cl::location(First), cl::location(Second));
+    parse({"--loc=0"});
+    // The first location stays, and its content became the default.
+    outs() << First << Second << Loc.getDefault().getValue() << "\n";
+    return 0;
+  });
+  EXPECT_EQ(0, R.Status);
+  EXPECT_EQ("001\n", R.Out);
+  EXPECT_EQ(": for the --loc option: cl::location(x) specified more than "
+            "once!\n",
+            R.Err);
+}
+
 TEST(CommandLineTest, AliasErrors) {
   ChildResult R = runInChild([] {
     new cl::alias("lonely", cl::desc("no target"));
@@ -570,6 +599,13 @@ TEST(CommandLineTest, PositionalRules) {
          return 0;
        },
        0, "1 --what -x=1", ""},
+      {"a failing sink counts as an error",
+       [] {
+         cl::opt<std::string> Sink(cl::SinkUnknown, cl::desc("<sink>"));
+         parse({"--one", "--two"});
+         return 0;
+       },
+       1, "", "<sink> option: may only occur zero or one times!\n"},
       {"two-dash rule",
        [] {
          cl::opt<bool> Long("long");
