@@ -183,51 +183,48 @@ std::ptrdiff_t reverse_iterator::operator-(const reverse_iterator &RHS) const {
 // Decomposition
 //===----------------------------------------------------------------------===//
 
-StringRef path::root_name(StringRef Path, Style S) {
-  const_iterator B = begin(Path, S), E = end(Path);
-  if (B != E) {
-    bool HasNet = B->size() > 2 && isSep((*B)[0], S) && (*B)[1] == (*B)[0];
-    bool HasDrive = isWindows(S) && B->endswith(":");
-    if (HasNet || HasDrive)
-      return *B;
+namespace {
+
+/// The root of a path: its root name (a network name, or a drive in the
+/// windows style) and its root directory, each possibly empty.
+struct Root {
+  StringRef Name, Directory;
+};
+
+Root findRoot(StringRef Path, Style S) {
+  const_iterator B = path::begin(Path, S), E = path::end(Path);
+  if (B == E)
+    return Root();
+  bool HasNet = B->size() > 2 && isSep((*B)[0], S) && (*B)[1] == (*B)[0];
+  bool HasDrive = isWindows(S) && B->endswith(":");
+  if (HasNet || HasDrive) {
+    const_iterator Next = B;
+    ++Next;
+    if (Next != E && isSep((*Next)[0], S))
+      return Root{*B, *Next};
+    return Root{*B, StringRef()};
   }
-  return StringRef();
+  if (isSep((*B)[0], S))
+    return Root{StringRef(), *B};
+  return Root();
+}
+
+} // namespace
+
+StringRef path::root_name(StringRef Path, Style S) {
+  return findRoot(Path, S).Name;
 }
 
 StringRef path::root_directory(StringRef Path, Style S) {
-  const_iterator B = begin(Path, S), E = end(Path);
-  if (B == E)
-    return StringRef();
-  bool HasNet = B->size() > 2 && isSep((*B)[0], S) && (*B)[1] == (*B)[0];
-  bool HasDrive = isWindows(S) && B->endswith(":");
-  if (HasNet || HasDrive) {
-    const_iterator Next = B;
-    ++Next;
-    if (Next != E && isSep((*Next)[0], S))
-      return *Next;
-    return StringRef();
-  }
-  if (isSep((*B)[0], S))
-    return *B;
-  return StringRef();
+  return findRoot(Path, S).Directory;
 }
 
 StringRef path::root_path(StringRef Path, Style S) {
-  const_iterator B = begin(Path, S), E = end(Path);
-  if (B == E)
-    return StringRef();
-  bool HasNet = B->size() > 2 && isSep((*B)[0], S) && (*B)[1] == (*B)[0];
-  bool HasDrive = isWindows(S) && B->endswith(":");
-  if (HasNet || HasDrive) {
-    const_iterator Next = B;
-    ++Next;
-    if (Next != E && isSep((*Next)[0], S))
-      return Path.substr(0, B->size() + Next->size());
-    return *B;
-  }
-  if (isSep((*B)[0], S))
-    return *B;
-  return StringRef();
+  Root R = findRoot(Path, S);
+  if (R.Name.empty())
+    return R.Directory;
+  // The root directory, when present, follows the root name directly.
+  return Path.substr(0, R.Name.size() + R.Directory.size());
 }
 
 StringRef path::relative_path(StringRef Path, Style S) {

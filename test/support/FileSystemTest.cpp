@@ -2,6 +2,7 @@
 
 #include "support/Path.h"
 #include "support/SmallString.h"
+#include "ScopedEnv.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 
 using namespace oxil;
 using namespace oxil::sys;
+using testing_support::ScopedEnv;
 using testing_support::TempDir;
 
 namespace {
@@ -155,26 +157,21 @@ TEST(FileSystemTest, MakeAbsolute) {
   }
 }
 
+/// Restores PWD and the current directory.
 class PwdGuard {
 public:
-  PwdGuard() {
-    if (const char *P = getenv("PWD"))
-      Old = P, Had = true;
+  PwdGuard() : Pwd("PWD") {
     char Buf[4096];
     Cwd = getcwd(Buf, sizeof(Buf));
   }
   ~PwdGuard() {
-    if (Had)
-      setenv("PWD", Old.c_str(), 1);
-    else
-      unsetenv("PWD");
     if (chdir(Cwd.c_str()) != 0)
       ADD_FAILURE() << "could not return to " << Cwd;
   }
 
 private:
-  std::string Old, Cwd;
-  bool Had = false;
+  ScopedEnv Pwd;
+  std::string Cwd;
 };
 
 TEST(FileSystemTest, CurrentPathFollowsPwdWhenItNamesTheSameDirectory) {
@@ -217,16 +214,11 @@ TEST(FileSystemTest, RealPathAndTilde) {
   EXPECT_TRUE(Empty.empty());
   EXPECT_EQ(ENOENT, fs::real_path("~nosuchuser-oxil/x", A, true).value());
 
-  const char *OldHome = getenv("HOME");
-  std::string Saved = OldHome ? OldHome : "";
+  ScopedEnv Home("HOME");
   setenv("HOME", D.path().c_str(), 1);
   SmallString<128> T;
   EXPECT_FALSE(fs::real_path("~/f", T, true));
   EXPECT_EQ(B.str(), T.str());
-  if (OldHome)
-    setenv("HOME", Saved.c_str(), 1);
-  else
-    unsetenv("HOME");
 }
 
 TEST(FileSystemTest, UniqueFiles) {

@@ -1,5 +1,7 @@
 #include "support/Path.h"
 
+#include "ScopedEnv.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -9,6 +11,7 @@
 using namespace oxil;
 namespace path = oxil::sys::path;
 using path::Style;
+using testing_support::ScopedEnv;
 
 namespace {
 
@@ -182,29 +185,8 @@ TEST(PathTest, Native) {
   EXPECT_EQ("x/y", Out.str());
 }
 
-class EnvGuard {
-public:
-  explicit EnvGuard(const char *Name) : Name(Name) {
-    if (const char *V = std::getenv(Name)) {
-      Had = true;
-      Old = V;
-    }
-  }
-  ~EnvGuard() {
-    if (Had)
-      setenv(Name, Old.c_str(), 1);
-    else
-      unsetenv(Name);
-  }
-
-private:
-  const char *Name;
-  bool Had = false;
-  std::string Old;
-};
-
 TEST(PathTest, HomeAndTempDirectories) {
-  EnvGuard Home("HOME"), TmpDir("TMPDIR"), Tmp("TMP"), Temp("TEMP"),
+  ScopedEnv Home("HOME"), TmpDir("TMPDIR"), Tmp("TMP"), Temp("TEMP"),
       TempDir("TEMPDIR");
   setenv("HOME", "/home/someone", 1);
   SmallString<64> H("old");

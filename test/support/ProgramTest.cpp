@@ -1,6 +1,7 @@
 #include "support/Process.h"
 #include "support/Program.h"
 
+#include "ScopedEnv.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -12,28 +13,10 @@
 
 using namespace oxil;
 using namespace oxil::sys;
+using testing_support::ScopedEnv;
 using testing_support::TempDir;
 
 namespace {
-
-class EnvVar {
-public:
-  explicit EnvVar(const char *Name) : Name(Name) {
-    if (const char *V = getenv(Name))
-      Had = true, Old = V;
-  }
-  ~EnvVar() {
-    if (Had)
-      setenv(Name, Old.c_str(), 1);
-    else
-      unsetenv(Name);
-  }
-
-private:
-  const char *Name;
-  bool Had = false;
-  std::string Old;
-};
 
 TEST(ProcessTest, PageSizeAndEnvironment) {
   Expected<unsigned> PageSize = Process::getPageSize();
@@ -41,7 +24,7 @@ TEST(ProcessTest, PageSizeAndEnvironment) {
   EXPECT_EQ(unsigned(sysconf(_SC_PAGESIZE)), *PageSize);
   EXPECT_EQ(*PageSize, Process::getPageSizeEstimate());
 
-  EnvVar Guard("OXIL_TEST_VARIABLE");
+  ScopedEnv Guard("OXIL_TEST_VARIABLE");
   unsetenv("OXIL_TEST_VARIABLE");
   EXPECT_FALSE(Process::GetEnv("OXIL_TEST_VARIABLE").hasValue());
   setenv("OXIL_TEST_VARIABLE", "", 1);
@@ -64,7 +47,7 @@ TEST(ProgramTest, FindProgramByName) {
   D.write("plain", "not executable");
   mkdir((D / "dirtool").c_str(), 0755);
 
-  EnvVar Guard("PATH");
+  ScopedEnv Guard("PATH");
   setenv("PATH", (":" + D.path() + ":").c_str(), 1);
   ErrorOr<std::string> Found = findProgramByName("tool");
   ASSERT_TRUE(bool(Found));
