@@ -1,0 +1,7 @@
+# The layers below, named directly so that this library links even while a
+# layer between is still empty.
+foreach(dep basic support)
+  if(TARGET ${dep})
+    target_link_libraries(tooling PUBLIC ${dep})
+  endif()
+endforeach()
