@@ -1,0 +1,95 @@
+//===- PreprocessorLexer.h - The base of file lexers -------------*- C++ -*-===//
+//
+// PreprocessorLexer holds what the preprocessor (Preprocessor.h) needs of
+// any lexer of a file: the owning preprocessor, the file, the directive and
+// raw-mode switches, the include-guard tracker and the stack of open
+// conditional directives. The raw lexer (Lexer.h) derives from it.
+//
+//===----------------------------------------------------------------------===//
+
+#ifndef QUORL_LEX_PREPROCESSORLEXER_H
+#define QUORL_LEX_PREPROCESSORLEXER_H
+
+#include "basic/SourceLocation.h"
+#include "lex/MultipleIncludeOpt.h"
+#include "support/SmallVector.h"
+
+#include <cassert>
+
+namespace quorl {
+
+class Preprocessor;
+class Token;
+
+/// One open conditional directive (#if, #ifdef, #ifndef).
+struct PPConditionalInfo {
+  SourceLocation IfLoc;      // where the opening directive is
+  bool WasSkipping = false;  // the enclosing code was being skipped
+  bool FoundNonSkip = false; // a branch has been taken
+  bool FoundElse = false;    // #else has been seen
+};
+
+class PreprocessorLexer {
+  virtual void anchor();
+
+protected:
+  /// A lexer without a preprocessor (every raw lexer).
+  PreprocessorLexer() = default;
+  /// The preprocessor's own lexer of a file; records the source manager's
+  /// current number of entries.
+  PreprocessorLexer(Preprocessor *PP, FileID FID);
+
+public:
+  virtual ~PreprocessorLexer();
+
+  /// Lexes the next token, whatever the kind of lexer.
+  virtual void IndirectLex(Token &Result) = 0;
+  /// The location of the next character to lex.
+  virtual SourceLocation getSourceLocation() = 0;
+
+  /// The owning preprocessor, null for a raw lexer.
+  Preprocessor *getPP() const { return PP; }
+  FileID getFileID() const { return FID; }
+  unsigned getInitialNumSLocEntries() const { return InitialNumSLocEntries; }
+  bool isLexingRawMode() const { return LexingRawMode; }
+  bool isParsingPreprocessorDirective() const {
+    return ParsingPreprocessorDirective;
+  }
+  const MultipleIncludeOpt &getMultipleIncludeOpt() const { return MIOpt; }
+
+  // The stack of open conditionals, managed by the preprocessor.
+  void pushConditionalLevel(const PPConditionalInfo &CI) {
+    ConditionalStack.push_back(CI);
+  }
+  /// Pops the innermost level into CI; false when there was one.
+  bool popConditionalLevel(PPConditionalInfo &CI) {
+    if (ConditionalStack.empty())
+      return true;
+    CI = ConditionalStack.pop_back_val();
+    return false;
+  }
+  PPConditionalInfo &peekConditionalLevel() {
+    assert(!ConditionalStack.empty() && "no open conditional");
+    return ConditionalStack.back();
+  }
+  unsigned getConditionalStackDepth() const { return ConditionalStack.size(); }
+  const oxil::SmallVectorImpl<PPConditionalInfo> &getConditionalStack() const {
+    return ConditionalStack;
+  }
+
+protected:
+  friend class Preprocessor;
+
+  Preprocessor *PP = nullptr;
+  FileID FID;
+  unsigned InitialNumSLocEntries = 0;
+  bool ParsingPreprocessorDirective = false;
+  bool ParsingFilename = false;
+  bool LexingRawMode = false;
+  MultipleIncludeOpt MIOpt;
+  oxil::SmallVector<PPConditionalInfo, 4> ConditionalStack;
+};
+
+} // namespace quorl
+
+#endif
