@@ -1,0 +1,110 @@
+//===- PreprocessorHandOverTest.cpp - A lexer with a preprocessor ---------===//
+//
+// The preprocessor's own lexer looks identifiers up, reports diagnostics and
+// hands the end of its file over; the parts of the preprocessor that are not
+// built end the process instead of passing silently.
+//
+//===----------------------------------------------------------------------===//
+
+#include "LexerTestSupport.h"
+
+#include "basic/Diagnostic.h"
+#include "basic/DiagnosticIDs.h"
+#include "basic/IdentifierTable.h"
+#include "basic/SourceManager.h"
+#include "basic/SourceManagerForFile.h"
+#include "lex/Preprocessor.h"
+
+#include "gtest/gtest.h"
+
+using namespace quorl;
+using namespace quorl::lextest;
+
+namespace {
+
+class RecordingConsumer : public DiagnosticConsumer {
+public:
+  void ReceiveDiagnostic(DiagnosticsEngine::Level,
+                         const DiagnosticsEngine &Engine) override {
+    IDs.push_back(Engine.getCurrentDiagID());
+  }
+  std::vector<unsigned> IDs;
+};
+
+struct PPFixture {
+  explicit PPFixture(const std::string &Text, const LangOptions &LO)
+      : Content(Text), Bundle("test.cpp", Content), LO(LO), Table(LO),
+        PP(Bundle.get().getDiagnostics(), this->LO, Bundle.get(), Table) {
+    Bundle.get().getDiagnostics().setClient(&Consumer, /*ShouldOwnClient=*/false);
+    FileID FID = Bundle.get().getMainFileID();
+    L.reset(new Lexer(FID, *Bundle.get().getBuffer(FID), PP));
+  }
+  ~PPFixture() { Bundle.get().getDiagnostics().setClient(nullptr, false); }
+
+  std::string Content;
+  SourceManagerForFile Bundle;
+  LangOptions LO;
+  IdentifierTable Table;
+  Preprocessor PP;
+  RecordingConsumer Consumer;
+  std::unique_ptr<Lexer> L;
+};
+
+TEST(PreprocessorHandOverTest, IdentifiersAreLookedUp) {
+  PPFixture F("int caf\\u00e9 a\\\nb \"x\n", makeOptions(CXX17));
+  EXPECT_FALSE(F.L->isLexingRawMode());
+  Token T;
+  F.L->Lex(T);
+  EXPECT_TRUE(T.is(tok::keyword_int));
+  F.L->Lex(T);
+  ASSERT_TRUE(T.is(tok::identifier));
+  // Universal character names are interned as UTF-8, splices removed.
+  EXPECT_EQ("caf\xC3\xA9", T.getIdentifierInfo()->getName().str());
+  F.L->Lex(T);
+  ASSERT_TRUE(T.is(tok::identifier));
+  EXPECT_EQ("ab", T.getIdentifierInfo()->getName().str());
+  EXPECT_TRUE(T.hasLeadingSpace());
+  // An unterminated string is reported, and still becomes a token.
+  F.L->Lex(T);
+  EXPECT_TRUE(T.is(tok::unknown));
+  EXPECT_NE(F.Consumer.IDs.end(),
+            std::find(F.Consumer.IDs.begin(), F.Consumer.IDs.end(),
+                      unsigned(diag::ext_unterminated_char_or_string)));
+}
+
+TEST(PreprocessorHandOverTest, RawLexersReportNothing) {
+  PPFixture F("x", makeOptions(CXX17));
+  std::string Text = "\"x\n'' R\"a b \\u0041 /* ";
+  Lexer Raw(SourceLocation::getFileLoc(TestFileOffset), makeOptions(CXX17),
+            Text.data(), Text.data(), Text.data() + Text.size());
+  Token T;
+  do
+    Raw.LexFromRawLexer(T);
+  while (T.isNot(tok::end_of_file));
+  EXPECT_TRUE(F.Consumer.IDs.empty());
+}
+
+TEST(PreprocessorHandOverTest, UnbuiltPartsEndTheProcess) {
+  // The end of the file belongs to the preprocessor proper.
+  EXPECT_EXIT(
+      {
+        PPFixture F("x\n", makeOptions(CXX17));
+        Token T;
+        F.L->Lex(T);
+        F.L->Lex(T);
+      },
+      ::testing::ExitedWithCode(1),
+      "^OXIL ERROR: the preprocessor cannot leave included files in this "
+      "build\n$");
+  EXPECT_EXIT(
+      {
+        PPFixture F("#define X\n", makeOptions(CXX17));
+        Token T;
+        F.L->Lex(T);
+      },
+      ::testing::ExitedWithCode(1),
+      "^OXIL ERROR: the preprocessor cannot handle directives in this "
+      "build\n$");
+}
+
+} // namespace
