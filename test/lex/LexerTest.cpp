@@ -62,6 +62,20 @@ TEST(LexerTest, WhitespaceAndComments) {
            "unknown '\\n' | end_of_file ''"},
           {C89, None, "//x\n",
            "comment '//x' L | unknown '\\n' | end_of_file ''"},
+          // Line ends and blanks between the star and the slash.
+          {CXX17, None, "/* *\\\r\n/x",
+           "comment '/* *\\\\\\r\\n/' L | raw_identifier 'x' | "
+           "end_of_file ''"},
+          {CXX17, None, "/* *\\ \n/x",
+           "comment '/* *\\\\ \\n/' L | raw_identifier 'x' | "
+           "end_of_file ''"},
+          {CXX17, None, "/* *\\\n\n/x",
+           "unknown '/* *\\\\\\n\\n/x' L | end_of_file ''"},
+          {CXX14, Trigraphs, "/* *?\?/\n/x",
+           "comment '/* *?\?/\\n/' L | raw_identifier 'x' | "
+           "end_of_file ''"},
+          {CXX14, None, "/* *?\?/\n/x",
+           "unknown '/* *?\?/\\n/x' L | end_of_file ''"},
           {CXX17, None, "", "end_of_file ''"},
           {CXX17, None, "\n", "unknown '\\n' L | end_of_file ''"},
       },

@@ -72,6 +72,24 @@ TEST(PreprocessorHandOverTest, IdentifiersAreLookedUp) {
                       unsigned(diag::ext_unterminated_char_or_string)));
 }
 
+TEST(PreprocessorHandOverTest, ConflictMarkersAreSkipped) {
+  PPFixture F("<<<<<<< mine\nx\n=======\ny\n>>>>>>> theirs\nz", makeOptions(CXX17));
+  Token T;
+  F.L->Lex(T);
+  ASSERT_TRUE(T.is(tok::identifier));
+  EXPECT_EQ("x", T.getIdentifierInfo()->getName().str());
+  F.L->Lex(T);
+  ASSERT_TRUE(T.is(tok::identifier));
+  EXPECT_EQ("z", T.getIdentifierInfo()->getName().str());
+  ASSERT_EQ(1u, F.Consumer.IDs.size());
+  EXPECT_EQ(unsigned(diag::err_conflict_marker), F.Consumer.IDs[0]);
+
+  // A raw lexer sees plain punctuators.
+  EXPECT_EQ("less_less '<<' L | less_less '<<' | less_less '<<' | "
+            "less '<' | end_of_file ''",
+            lexToString("<<<<<<<", makeOptions(CXX17)));
+}
+
 TEST(PreprocessorHandOverTest, RawLexersReportNothing) {
   PPFixture F("x", makeOptions(CXX17));
   std::string Text = "\"x\n'' R\"a b \\u0041 /* ";
