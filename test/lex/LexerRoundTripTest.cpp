@@ -32,9 +32,11 @@ std::vector<LangOptions> languageVariants() {
           makeOptions(C99, Trigraphs), makeOptions(C89, MS)};
 }
 
-/// Lexes Text and returns an empty string when the tokens reproduce it, or
+/// Lexes Text and returns an empty string when the tokens reproduce it (and,
+/// with Restarts, a lexer started at each token gives that token again), or
 /// a description of the first fault.
-std::string checkRoundTrip(const std::string &Text, const LangOptions &LO) {
+std::string checkRoundTrip(const std::string &Text, const LangOptions &LO,
+                           bool Restarts) {
   const char *Start = Text.data();
   const char *End = Start + Text.size();
   Lexer L(SourceLocation::getFileLoc(TestFileOffset), LO, Start, Start, End);
@@ -68,15 +70,32 @@ std::string checkRoundTrip(const std::string &Text, const LangOptions &LO) {
              tok::getTokenName(T.getKind()) + ")";
     if (T.getLength() == 0)
       return "empty token at " + std::to_string(Offset);
+    if (Restarts) {
+      // A lexer built where this token starts, as the formatter builds one
+      // after scanning ahead by itself, cuts the same token.
+      Lexer Again(SourceLocation::getFileLoc(TestFileOffset), LO, Start,
+                  Start + Offset, End);
+      Again.setExtendedTokenMode(2);
+      Token U;
+      Again.LexFromRawLexer(U);
+      if (U.getKind() != T.getKind() || U.getLength() != T.getLength() ||
+          U.getLocation() != T.getLocation())
+        return "a lexer started at " + std::to_string(Offset) + " cuts " +
+               tok::getTokenName(U.getKind()) + " of " +
+               std::to_string(U.getLength()) + " bytes instead of " +
+               tok::getTokenName(T.getKind()) + " of " +
+               std::to_string(T.getLength());
+    }
     Expected += T.getLength();
     if (Expected > Text.size())
       return "token past the end at " + std::to_string(Offset);
   }
 }
 
-void expectRoundTrip(const std::string &Text, const std::string &Name) {
+void expectRoundTrip(const std::string &Text, const std::string &Name,
+                     bool Restarts = true) {
   for (const LangOptions &LO : languageVariants()) {
-    std::string Fault = checkRoundTrip(Text, LO);
+    std::string Fault = checkRoundTrip(Text, LO, Restarts);
     if (!Fault.empty()) {
       ADD_FAILURE() << Name << ": " << Fault << "\ninput: '"
                     << escape(Text.size() > 400 ? Text.substr(0, 400) : Text)
@@ -147,7 +166,7 @@ TEST(LexerRoundTripTest, RepositorySources) {
     std::ifstream In(Path, std::ios::binary);
     std::stringstream SS;
     SS << In.rdbuf();
-    expectRoundTrip(SS.str(), Path);
+    expectRoundTrip(SS.str(), Path, /*Restarts=*/false);
   }
 }
 
