@@ -110,4 +110,4 @@ BENCHMARK(BM_RopeRandomEdits)->Arg(1 << 20);
 
 } // namespace
 
-BENCHMARK_MAIN();
+
