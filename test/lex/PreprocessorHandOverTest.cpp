@@ -102,6 +102,18 @@ TEST(PreprocessorHandOverTest, RawLexersReportNothing) {
   EXPECT_TRUE(F.Consumer.IDs.empty());
 }
 
+TEST(PreprocessorHandOverTest, HandOverWithoutAPreprocessorIsAFault) {
+  // A raw lexer has no preprocessor to hand over to; asking for what only
+  // a preprocessor can give is a programming fault, never a quiet no-op.
+  std::string Text = "x";
+  Lexer Raw(SourceLocation::getFileLoc(TestFileOffset), makeOptions(CXX17),
+            Text.data(), Text.data(), Text.data() + Text.size());
+  EXPECT_DEATH(Raw.resetExtendedTokenMode(), "no token mode to return to");
+  EXPECT_DEATH(Raw.codeCompleteIncludedFile(Text.data(), Text.data(), false),
+               "only a preprocessor completes file names");
+  EXPECT_FALSE(Raw.isCodeCompletionPoint(Text.data()));
+}
+
 TEST(PreprocessorHandOverTest, UnbuiltPartsEndTheProcess) {
   // The end of the file belongs to the preprocessor proper.
   EXPECT_EXIT(
