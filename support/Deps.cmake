@@ -17,3 +17,7 @@ else()
 endif()
 target_compile_definitions(support PRIVATE
                            OXIL_DEFAULT_TARGET_TRIPLE="${oxil_triple}")
+
+# Crash backtraces name functions through dladdr, which only sees symbols
+# in the dynamic table: export the program's own.
+target_link_options(support PUBLIC -rdynamic)

@@ -8,7 +8,16 @@
 //===----------------------------------------------------------------------===//
 
 #include "support/Signals.h"
+#include "demangle/Demangle.h"
+#include "support/CommandLine.h"
 #include "support/ErrorHandling.h"
+#include "support/FileSystem.h"
+#include "support/Format.h"
+#include "support/Path.h"
+#include "support/Process.h"
+#include "support/Program.h"
+#include "support/Unix/CrashReporterUnix.h"
+#include "support/raw_ostream.h"
 #include "support/ManagedStatic.h"
 #include "support/Mutex.h"
 
@@ -17,6 +26,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
+#include <execinfo.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -262,4 +273,122 @@ void sys::CleanupOnSignal(uintptr_t Context) {
   if (isInterruptSignal(Sig) || Sig == SIGPIPE)
     return;
   RunSignalHandlers();
+}
+
+//===----------------------------------------------------------------------===//
+// Stack traces
+//===----------------------------------------------------------------------===//
+
+static bool DisableSymbolicationFlag = false;
+
+static cl::opt<bool, true>
+    DisableSymbolication("disable-symbolication",
+                         cl::desc("Disable symbolizing crash backtraces."),
+                         cl::location(DisableSymbolicationFlag),
+                         cl::HiddenInHelp);
+
+// The program name for the symbolizer search; the caller's text outlives
+// the process.
+static StringRef Argv0;
+
+// Filled by the backtrace printer, which may run in a signal handler.
+static void *StackTrace[256];
+
+/// Tries the external symbolizer; true when it printed the trace. It is
+/// looked for, but this platform cannot list the loaded modules it needs,
+/// so it is never started.
+static bool printSymbolizedStackTrace(StringRef Argv0, void **StackTrace,
+                                      int Depth, raw_ostream &OS) {
+  (void)StackTrace;
+  (void)Depth;
+  (void)OS;
+  if (DisableSymbolicationFlag)
+    return false;
+
+  // The symbolizer never symbolises itself.
+  if (Argv0.find("oxil-symbolizer") != StringRef::npos)
+    return false;
+
+  ErrorOr<std::string> SymbolizerPathOrErr = std::error_code();
+  if (!Argv0.empty()) {
+    StringRef Parent = sys::path::parent_path(Argv0);
+    if (!Parent.empty())
+      SymbolizerPathOrErr = sys::findProgramByName("oxil-symbolizer", {Parent});
+  }
+  if (!SymbolizerPathOrErr)
+    SymbolizerPathOrErr = sys::findProgramByName("oxil-symbolizer");
+  if (!SymbolizerPathOrErr)
+    return false;
+
+  std::string MainExecutableName =
+      sys::fs::access(Argv0, sys::fs::AccessMode::Exist)
+          ? sys::fs::getMainExecutable(
+                Argv0.str().c_str(),
+                reinterpret_cast<void *>(&printSymbolizedStackTrace))
+          : Argv0.str();
+  (void)MainExecutableName;
+
+  // The modules and offsets of the frames: no way to list the loaded
+  // modules here, so the symbolizer has nothing to work on.
+  return false;
+}
+
+/// The last component of a module path, or the whole path without one.
+static const char *moduleName(const Dl_info &Info, bool Found) {
+  if (!Found || !Info.dli_fname || !*Info.dli_fname)
+    return "(unknown)";
+  const char *Slash = std::strrchr(Info.dli_fname, '/');
+  return Slash ? Slash + 1 : Info.dli_fname;
+}
+
+void sys::PrintStackTrace(raw_ostream &OS) {
+  int Depth = ::backtrace(StackTrace, static_cast<int>(
+                                          sizeof(StackTrace) /
+                                          sizeof(StackTrace[0])));
+  if (!Depth)
+    return;
+
+  if (printSymbolizedStackTrace(Argv0, StackTrace, Depth, OS))
+    return;
+
+  int Width = 0;
+  for (int I = 0; I < Depth; ++I) {
+    Dl_info DlInfo;
+    bool Found = ::dladdr(StackTrace[I], &DlInfo) != 0;
+    int NameLen = static_cast<int>(std::strlen(moduleName(DlInfo, Found)));
+    if (NameLen > Width)
+      Width = NameLen;
+  }
+
+  for (int I = 0; I < Depth; ++I) {
+    Dl_info DlInfo;
+    bool Found = ::dladdr(StackTrace[I], &DlInfo) != 0;
+    OS << format("%-2d", I);
+    OS << format(" %-*s", Width, moduleName(DlInfo, Found));
+    OS << format(" %#0*lx", 2 + 16,
+                 reinterpret_cast<unsigned long>(StackTrace[I]));
+
+    if (Found && DlInfo.dli_sname) {
+      char *Demangled =
+          itaniumDemangle(DlInfo.dli_sname, nullptr, nullptr, nullptr);
+      OS << ' ' << (Demangled ? Demangled : DlInfo.dli_sname);
+      ::free(Demangled);
+      OS << format(" + %tu", static_cast<const char *>(StackTrace[I]) -
+                                 static_cast<const char *>(DlInfo.dli_saddr));
+    }
+    OS << '\n';
+  }
+}
+
+void sys::PrintStackTraceSignalHandler(void *) { PrintStackTrace(errs()); }
+
+void sys::PrintStackTraceOnErrorSignal(StringRef Argv0Param,
+                                       bool DisableCrashReporting) {
+  ::Argv0 = Argv0Param;
+
+  AddSignalHandler(PrintStackTraceSignalHandler, nullptr);
+
+  // Present with any value, the empty one included.
+  if (DisableCrashReporting || Process::GetEnv("OXIL_DISABLE_CRASH_REPORT"))
+    disableCrashReporter();
 }

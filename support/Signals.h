@@ -17,6 +17,9 @@
 #include <string>
 
 namespace oxil {
+
+class raw_ostream;
+
 namespace sys {
 
 /// Removes every file registered for removal (regular files only).
@@ -49,6 +52,21 @@ void SetOneShotPipeSignalFunction(void (*Handler)());
 /// when the task exited): files are removed and, unless the signal is an
 /// interrupt or SIGPIPE, the crash callbacks run.
 void CleanupOnSignal(uintptr_t Context);
+
+/// Makes a crash print the backtrace (after the callbacks registered
+/// before it) and switches the system crash reporter off when
+/// DisableCrashReporting is set or OXIL_DISABLE_CRASH_REPORT is in the
+/// environment. Argv0 must outlive the process.
+void PrintStackTraceOnErrorSignal(StringRef Argv0,
+                                  bool DisableCrashReporting = false);
+
+/// The crash callback that prints the backtrace on standard error.
+void PrintStackTraceSignalHandler(void *);
+
+/// Writes the calling thread's backtrace to OS: one line per frame with
+/// its number, module, address and, when known, the function and the
+/// distance into it.
+void PrintStackTrace(raw_ostream &OS);
 
 } // namespace sys
 } // namespace oxil
