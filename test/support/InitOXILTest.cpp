@@ -24,7 +24,16 @@ void fault() {
 #define FIRST_FRAME "0  [^ ]+ +0x[0-9a-f]{16}"
 #define DUMP_OF_PAB "Stack dump:\n0\\.\tProgram arguments: p a b \n"
 
+/// A sanitizer may have claimed the fault signals before the guard; give
+/// them back their default action, the one the guard restores in a plain
+/// build.
+void defaultFaultActions() {
+  for (int Sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL})
+    ::signal(Sig, SIG_DFL);
+}
+
 void guarded(void (*Then)()) {
+  defaultFaultActions();
   int Argc = 3;
   const char *Args[] = {"p", "a", "b", nullptr};
   const char **Argv = Args;

@@ -8,7 +8,6 @@
 
 #include <csignal>
 #include <cstdlib>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <sys/mman.h>
@@ -45,30 +44,45 @@ TEST(StackTraceTest, FrameLines) {
 
   // "%-2d", the module padded to the widest name, an 18-character address,
   // and the symbol with its offset when there is one.
-  std::regex Line("([0-9]+) *([^ ]+) +(0x[0-9a-f]{16})( (.+) \\+ [0-9]+)?");
   std::vector<std::string> Ls = lines(Trace);
   size_t AddressColumn = std::string::npos;
   bool SawProbe = false, SawModule = false;
   for (size_t I = 0; I < Ls.size(); ++I) {
-    std::smatch M;
-    ASSERT_TRUE(std::regex_match(Ls[I], M, Line)) << Ls[I];
-    EXPECT_EQ(std::to_string(I), M[1].str()) << Ls[I];
+    const std::string &L = Ls[I];
+    std::string Number = std::to_string(I);
+    ASSERT_EQ(Number, L.substr(0, Number.size())) << L;
     if (I < 10) {
-      EXPECT_EQ(' ', Ls[I][1]) << "number padded to two: " << Ls[I];
+      EXPECT_EQ("  ", L.substr(1, 2)) << "number padded to two: " << L;
     }
-    size_t Column = static_cast<size_t>(M.position(3));
+    size_t ModuleStart = L.find_first_not_of(' ', Number.size());
+    size_t ModuleEnd = L.find(' ', ModuleStart);
+    ASSERT_NE(std::string::npos, ModuleEnd) << L;
+    size_t Column = L.find_first_not_of(' ', ModuleEnd);
     if (AddressColumn == std::string::npos)
       AddressColumn = Column;
-    EXPECT_EQ(AddressColumn, Column) << "module column width: " << Ls[I];
-    if (M[5].str() == "oxilStackTraceProbe")
-      SawProbe = true;
-    if (M[2].str() == "support_tests")
+    EXPECT_EQ(AddressColumn, Column) << "module column width: " << L;
+    std::string Address = L.substr(Column, 18);
+    EXPECT_EQ("0x", Address.substr(0, 2)) << L;
+    EXPECT_EQ(std::string::npos,
+              Address.find_first_not_of("0123456789abcdef", 2))
+        << L;
+    std::string Rest = L.substr(Column + Address.size());
+    if (!Rest.empty()) {
+      // " name + offset"
+      size_t Plus = Rest.rfind(" + ");
+      ASSERT_NE(std::string::npos, Plus) << L;
+      EXPECT_EQ(' ', Rest[0]) << L;
+      EXPECT_EQ(std::string::npos,
+                Rest.find_first_not_of("0123456789", Plus + 3))
+          << L;
+      if (Rest.substr(1, Plus - 1) == "oxilStackTraceProbe")
+        SawProbe = true;
+    }
+    if (L.substr(ModuleStart, ModuleEnd - ModuleStart) == "support_tests")
       SawModule = true;
   }
   EXPECT_TRUE(SawProbe) << Trace;
   EXPECT_TRUE(SawModule) << Trace;
-  // The probe's caller's frame follows the printer's own frames.
-  EXPECT_LT(0u, Trace.find("oxilStackTraceProbe + "));
 }
 
 TEST(StackTraceDeathTest, CrashPrintsTheBacktraceAfterEarlierCallbacks) {
@@ -89,6 +103,7 @@ TEST(StackTraceDeathTest, FaultInsideTheHandlerEndsAtOnce) {
   // callback ends the process, and later callbacks never run.
   EXPECT_EXIT(
       {
+        ::signal(SIGSEGV, SIG_DFL); // not a sanitizer's handler
         sys::AddSignalHandler(
             [](void *) {
               ssize_t N = ::write(2, "in\n", 3);
