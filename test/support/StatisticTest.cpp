@@ -100,3 +100,36 @@ TEST(StatisticDeathTest, ConcurrentIncrementsRegisterOnce) {
 }
 
 } // namespace
+
+namespace {
+
+// The hidden options of statistics, timers and crash backtraces, with the
+// texts the help listing shows.
+TEST(LibraryOptionsTest, HiddenOptionsAreRegistered) {
+  struct Case {
+    const char *Name;
+    const char *Help;
+    const char *ValueName;
+  } Cases[] = {
+      {"stats",
+       "Enable statistics output from program (available with Asserts)", ""},
+      {"stats-json", "Display statistics as json data", ""},
+      {"rng-seed", "Seed for the random number generator", "seed"},
+      {"track-memory",
+       "Enable -time-passes memory tracking (this may be slow)", ""},
+      {"info-output-file", "File to append -stats and -timer output to",
+       "filename"},
+      {"disable-symbolication", "Disable symbolizing crash backtraces.", ""},
+  };
+  StringMap<cl::Option *> &Options = cl::getRegisteredOptions();
+  for (const Case &C : Cases) {
+    auto It = Options.find(C.Name);
+    ASSERT_NE(Options.end(), It) << C.Name;
+    cl::Option *O = It->second;
+    EXPECT_EQ(C.Help, O->HelpStr) << C.Name;
+    EXPECT_EQ(C.ValueName, O->ValueStr) << C.Name;
+    EXPECT_EQ(cl::HiddenInHelp, O->getOptionHiddenFlag()) << C.Name;
+  }
+}
+
+} // namespace

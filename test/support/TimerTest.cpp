@@ -57,6 +57,28 @@ TEST(TimeRecordTest, AddsFieldByFieldAndOrdersByWallTime) {
   EXPECT_FALSE(A < B);
 }
 
+TEST(TimeRecordDeathTest, MemoryIsReadOnlyWithTrackMemory) {
+  struct Case {
+    std::vector<std::string> Args;
+    bool Tracked;
+  } Cases[] = {{{}, false}, {{"-track-memory"}, true}};
+  for (const Case &C : Cases)
+    runInChild(C.Args, "^$", [&] {
+      // Something is always allocated by now (the test framework itself).
+      std::unique_ptr<int> Held(new int(1));
+      bool Tracked = TimeRecord::getCurrentTime(true).getMemUsed() > 0 &&
+                     TimeRecord::getCurrentTime(false).getMemUsed() > 0;
+#ifdef QUORL_SANITIZED
+      // The sanitizer's allocator leaves the C library's counts at zero.
+      const bool Expected = false;
+#else
+      const bool Expected = C.Tracked;
+#endif
+      if (Tracked != Expected)
+        std::_Exit(2);
+    });
+}
+
 TEST(TimerTest, StartAndStopAccumulate) {
   TimerGroup G("g", "group");
   Timer T("t", "step", G);
