@@ -378,10 +378,13 @@ void SMDiagnostic::print(const char *ProgName, raw_ostream &OS,
       std::fill(CaretLine.begin() + R.first, CaretLine.begin() + End, '~');
   }
 
+  // Fix-it ranges point into the buffer, so the line is found there.
   std::string FixItInsertionLine;
-  buildFixItLine(CaretLine, FixItInsertionLine, FixIts,
-                 LineContents.data(),
-                 LineContents.data() + LineContents.size());
+  if (Loc.isValid()) {
+    const char *LineStart = Loc.getPointer() - ColumnNo;
+    buildFixItLine(CaretLine, FixItInsertionLine, FixIts, LineStart,
+                   LineStart + LineContents.size());
+  }
 
   if (unsigned(ColumnNo) <= NumColumns)
     CaretLine[size_t(ColumnNo)] = '^';

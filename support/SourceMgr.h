@@ -167,7 +167,7 @@ public:
   SMDiagnostic() = default;
   /// A message without a source position.
   SMDiagnostic(StringRef Filename, SourceMgr::DiagKind Knd, StringRef Msg)
-      : Filename(Filename), Kind(Knd), Message(Msg) {}
+      : Filename(Filename), LineNo(-1), ColumnNo(-1), Kind(Knd), Message(Msg) {}
   SMDiagnostic(const SourceMgr &SM, SMLoc L, StringRef FN, int Line, int Col,
                SourceMgr::DiagKind Kind, StringRef Msg, StringRef LineStr,
                const std::vector<std::pair<unsigned, unsigned>> &Ranges,
