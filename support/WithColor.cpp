@@ -2,6 +2,8 @@
 
 #include "support/WithColor.h"
 
+#include "support/CommandLine.h"
+
 using namespace oxil;
 
 namespace {
@@ -33,12 +35,13 @@ raw_ostream &printLabel(raw_ostream &OS, StringRef Prefix, bool DisableColors,
 
 } // namespace
 
-namespace {
-enum class ColorMode { Unset, True, False };
+cl::OptionCategory oxil::ColorCategory("Color Options");
 
-// The process-wide colour choice, read at every query.
-ColorMode currentColorMode() { return ColorMode::Unset; }
-} // namespace
+// Process-wide: follow the stream, or force colours on or off.
+static cl::opt<cl::boolOrDefault>
+    UseColor("color", cl::cat(ColorCategory),
+             cl::desc("Use colors in output (default=autodetect)"),
+             cl::init(cl::BoolUnset));
 
 WithColor::WithColor(raw_ostream &OS, HighlightColor Color,
                      bool DisableColors)
@@ -54,12 +57,12 @@ WithColor::~WithColor() { resetColor(); }
 bool WithColor::colorsEnabled() const {
   if (DisableColors)
     return false;
-  switch (currentColorMode()) {
-  case ColorMode::True:
+  switch (UseColor) {
+  case cl::BoolTrue:
     return true;
-  case ColorMode::False:
+  case cl::BoolFalse:
     return false;
-  case ColorMode::Unset:
+  case cl::BoolUnset:
     break;
   }
   return OS.has_colors();

@@ -1,7 +1,9 @@
 // A short-lived guard that writes in a highlight colour while it lives and
 // resets the colour when it goes, and the kind labels ("error: ", ...) that
 // diagnostics print in their colours. Streams and their colour escapes are in
-// raw_ostream.h; source-buffer diagnostics (SourceMgr.h) are its users.
+// raw_ostream.h; source-buffer diagnostics (SourceMgr.h) are its users. The
+// hidden option "color" decides process-wide whether colours follow the
+// stream, are forced on, or are forced off.
 
 #ifndef OXIL_SUPPORT_WITHCOLOR_H
 #define OXIL_SUPPORT_WITHCOLOR_H
@@ -10,6 +12,13 @@
 #include "support/raw_ostream.h"
 
 namespace oxil {
+
+namespace cl {
+class OptionCategory;
+} // namespace cl
+
+/// The help category of the "color" option.
+extern cl::OptionCategory ColorCategory;
 
 /// What a guard highlights; each value selects one colour and weight.
 enum class HighlightColor : unsigned {

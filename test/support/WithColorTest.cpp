@@ -1,9 +1,13 @@
 #include "support/WithColor.h"
 
 #include "ColorStream.h"
+#include "support/CommandLine.h"
+#include "support/SourceMgr.h"
+#include "support/StringMap.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 using namespace oxil;
@@ -68,6 +72,60 @@ TEST(WithColorTest, KindLabels) {
     EXPECT_EQ(std::string(R.Plain) + "after", Plain);
     EXPECT_EQ(std::string(R.Plain) + "after", Disabled);
   }
+}
+
+} // namespace
+
+namespace {
+
+// In a child process: parses the colour option, prints a warning label and
+// a diagnostic to colour-marking streams, and reports them on standard
+// error.
+void printWithOption(const char *Arg, bool StreamHasColors) {
+  const char *Argv[] = {"prog", Arg};
+  cl::ParseCommandLineOptions(Arg ? 2 : 1, Argv);
+  std::string Out;
+  {
+    ColorStream OS(Out, StreamHasColors);
+    WithColor::warning(OS, "tool") << "w|";
+    SMDiagnostic D("f", SourceMgr::DiagKind::Error, "m");
+    D.print(nullptr, OS, /*ShowColors=*/true);
+    // The flag switches colours off whatever the option says.
+    WithColor(OS, HighlightColor::Error, true).get() << "|off";
+  }
+  errs() << Out;
+  errs().flush();
+  std::_Exit(0);
+}
+
+TEST(WithColorOptionTest, ForcesOrFollows) {
+  struct Row {
+    const char *Arg;
+    bool StreamHasColors;
+    const char *Expected;
+  } Rows[] = {
+      {"-color=false", true, "^tool: warning: w\\|f: error: m\n\\|off$"},
+      {"-color=true", false,
+       "^tool: <5b>warning: </>w\\|<8b>f: </><1b>error: </><8b>m\n</>\\|off$"},
+      {"-color", false,
+       "^tool: <5b>warning: </>w\\|<8b>f: </><1b>error: </><8b>m\n</>\\|off$"},
+      {nullptr, true,
+       "^tool: <5b>warning: </>w\\|<8b>f: </><1b>error: </><8b>m\n</>\\|off$"},
+      {nullptr, false, "^tool: warning: w\\|f: error: m\n\\|off$"},
+  };
+  for (const Row &R : Rows)
+    EXPECT_EXIT(printWithOption(R.Arg, R.StreamHasColors),
+                ::testing::ExitedWithCode(0), R.Expected)
+        << (R.Arg ? R.Arg : "(none)");
+}
+
+TEST(WithColorOptionTest, Registered) {
+  StringMap<cl::Option *> &Options = cl::getRegisteredOptions();
+  auto It = Options.find("color");
+  ASSERT_NE(Options.end(), It);
+  EXPECT_EQ("Use colors in output (default=autodetect)",
+            It->second->HelpStr);
+  EXPECT_EQ("Color Options", ColorCategory.getName());
 }
 
 } // namespace
