@@ -121,6 +121,13 @@ std::error_code fs::status(int FD, file_status &Result) {
   return fillStatus(Ret, St, Result);
 }
 
+std::error_code fs::setPermissions(int FD, perms Permissions) {
+  while (::fchmod(FD, static_cast<mode_t>(Permissions & all_perms)) != 0)
+    if (errno != EINTR)
+      return errnoCode();
+  return std::error_code();
+}
+
 std::error_code fs::is_directory(const Twine &Path, bool &Result) {
   file_status St;
   if (std::error_code EC = status(Path, St))

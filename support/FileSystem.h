@@ -222,6 +222,9 @@ bool can_execute(const Twine &Path);
 
 std::error_code remove(const Twine &Path, bool IgnoreNonExisting = true);
 std::error_code rename(const Twine &From, const Twine &To);
+/// Sets the permission bits of an open descriptor exactly (no file-creation
+/// mask applies).
+std::error_code setPermissions(int FD, perms Permissions);
 std::error_code create_directory(const Twine &Path, bool IgnoreExisting = true,
                                  perms Perms = all_all);
 std::error_code set_current_path(const Twine &Path);

@@ -2,7 +2,12 @@
 
 #include "tooling/Replacement.h"
 
+#include "basic/FileManager.h"
+#include "basic/SourceManager.h"
+#include "rewrite/Rewriter.h"
 #include "support/raw_ostream.h"
+
+#include <cstdint>
 
 #include <algorithm>
 #include <iterator>
@@ -15,6 +20,44 @@ Replacement::Replacement(StringRef FilePath, unsigned Offset, unsigned Length,
                          StringRef ReplacementText)
     : FilePath(FilePath.str()), ReplacementRange(Offset, Length),
       ReplacementText(ReplacementText.str()) {}
+
+Replacement::Replacement(const SourceManager &Sources, SourceLocation Start,
+                         unsigned Length, StringRef ReplacementText) {
+  setFromSourceLocation(Sources, Start, Length, ReplacementText);
+}
+
+void Replacement::setFromSourceLocation(const SourceManager &Sources,
+                                        SourceLocation Start, unsigned Length,
+                                        StringRef ReplacementText) {
+  const std::pair<FileID, unsigned> DecomposedLocation =
+      Sources.getDecomposedLoc(Start);
+  // Null for an invalid id, an expansion or a buffer without a file: such
+  // an edit is not applicable.
+  const FileEntry *Entry = Sources.getFileEntryForID(DecomposedLocation.first);
+  this->FilePath = Entry ? Entry->getName().str() : std::string();
+  this->ReplacementRange = Range(DecomposedLocation.second, Length);
+  this->ReplacementText = ReplacementText.str();
+}
+
+bool Replacement::apply(Rewriter &Rewrite) const {
+  SourceManager &SM = Rewrite.getSourceMgr();
+  auto Entry = SM.getFileManager().getFile(FilePath, /*OpenFile=*/false,
+                                           /*CacheFailure=*/true);
+  if (!Entry)
+    return false;
+  FileID ID = SM.translateFile(*Entry);
+  if (ID.isInvalid())
+    ID = SM.createFileID(*Entry, SourceLocation(), SrcMgr::C_User);
+  // An edit that does not fit the text would address another file's
+  // locations or corrupt the edit buffer; an insertion at the end fits.
+  bool Invalid = false;
+  StringRef Text = SM.getBufferData(ID, &Invalid);
+  if (Invalid || uint64_t(getOffset()) + getLength() > Text.size())
+    return false;
+  SourceLocation Start = SM.getLocForStartOfFile(ID).getLocWithOffset(
+      static_cast<int32_t>(getOffset()));
+  return !Rewrite.ReplaceText(Start, getLength(), ReplacementText);
+}
 
 std::string Replacement::toString() const {
   std::string Result;
