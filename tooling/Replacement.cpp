@@ -4,6 +4,7 @@
 
 #include "basic/FileManager.h"
 #include "basic/SourceManager.h"
+#include "lex/Lexer.h"
 #include "rewrite/Rewriter.h"
 #include "support/raw_ostream.h"
 
@@ -37,6 +38,40 @@ void Replacement::setFromSourceLocation(const SourceManager &Sources,
   this->FilePath = Entry ? Entry->getName().str() : std::string();
   this->ReplacementRange = Range(DecomposedLocation.second, Length);
   this->ReplacementText = ReplacementText.str();
+}
+
+Replacement::Replacement(const SourceManager &Sources,
+                         const CharSourceRange &Range,
+                         StringRef ReplacementText,
+                         const LangOptions &LangOpts) {
+  setFromSourceRange(Sources, Range, ReplacementText, LangOpts);
+}
+
+namespace {
+/// The byte count of Range's spelling; all ones when its ends lie in
+/// different files.
+unsigned getRangeSize(const SourceManager &Sources,
+                      const CharSourceRange &Range,
+                      const LangOptions &LangOpts) {
+  SourceLocation SpellingBegin = Sources.getSpellingLoc(Range.getBegin());
+  SourceLocation SpellingEnd = Sources.getSpellingLoc(Range.getEnd());
+  std::pair<FileID, unsigned> Start = Sources.getDecomposedLoc(SpellingBegin);
+  std::pair<FileID, unsigned> End = Sources.getDecomposedLoc(SpellingEnd);
+  if (Start.first != End.first)
+    return ~0u;
+  if (Range.isTokenRange())
+    End.second += Lexer::MeasureTokenLength(SpellingEnd, Sources, LangOpts);
+  return End.second - Start.second;
+}
+} // namespace
+
+void Replacement::setFromSourceRange(const SourceManager &Sources,
+                                     const CharSourceRange &Range,
+                                     StringRef ReplacementText,
+                                     const LangOptions &LangOpts) {
+  setFromSourceLocation(Sources, Sources.getSpellingLoc(Range.getBegin()),
+                        getRangeSize(Sources, Range, LangOpts),
+                        ReplacementText);
 }
 
 bool Replacement::apply(Rewriter &Rewrite) const {

@@ -171,6 +171,26 @@ TEST_F(ApplyThroughRewriterTest, ReplacementFromLocation) {
   EXPECT_FALSE(Rewrite.overwriteChangedFiles());
   EXPECT_EQ("int g();\n", readFile(Path));
 
+  // From ranges: a token range reaches to the end of its last token.
+  SourceLocation Start = SM.getLocForStartOfFile(FID);
+  struct Case {
+    CharSourceRange Range;
+    unsigned Offset, Length;
+  } Cases[] = {
+      {CharSourceRange::getTokenRange(Start, Start.getLocWithOffset(5)), 0, 6},
+      {CharSourceRange::getCharRange(Start, Start.getLocWithOffset(5)), 0, 5},
+      {CharSourceRange::getTokenRange(Start.getLocWithOffset(5),
+                                      Start.getLocWithOffset(6)),
+       5, 2},
+      {CharSourceRange::getTokenRange(Start, Start), 0, 4},
+  };
+  for (const Case &C : Cases) {
+    Replacement FromRange(SM, C.Range, "t", LangOpts);
+    EXPECT_EQ(Path, FromRange.getFilePath());
+    EXPECT_EQ(C.Offset, FromRange.getOffset());
+    EXPECT_EQ(C.Length, FromRange.getLength());
+  }
+
   // A buffer without a file entry gives an edit that is not applicable.
   FileID Buffer = SM.createFileID(
       std::move(*oxil::MemoryBuffer::getMemBufferCopy("abc", "buffer")));
@@ -179,6 +199,13 @@ TEST_F(ApplyThroughRewriterTest, ReplacementFromLocation) {
   EXPECT_EQ(0u, FromBuffer.getOffset());
   Replacement FromNowhere(SM, SourceLocation(), 1, "x");
   EXPECT_FALSE(FromNowhere.isApplicable());
+  // A range whose ends lie in different files has an all-ones length.
+  Replacement Across(
+      SM,
+      CharSourceRange::getCharRange(Start, SM.getLocForStartOfFile(Buffer)),
+      "", LangOpts);
+  EXPECT_EQ(4294967295u, Across.getLength());
+  EXPECT_EQ(Path, Across.getFilePath());
 }
 
 } // namespace
