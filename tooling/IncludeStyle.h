@@ -1,13 +1,16 @@
 //===- IncludeStyle.h - The include part of a formatting style --*- C++ -*-===//
 //
 // How include blocks are treated and which include names belong to which
-// category, with the YAML form of both. Classifying the includes of one
-// file by these settings is in IncludeCategoryManager.h.
+// category, with the YAML form of both (through the traits of
+// support/YAMLTraits.h). Classifying the includes of one file by these
+// settings is in IncludeCategoryManager.h.
 //
 //===----------------------------------------------------------------------===//
 
 #ifndef QUORL_TOOLING_INCLUDESTYLE_H
 #define QUORL_TOOLING_INCLUDESTYLE_H
+
+#include "support/YAMLTraits.h"
 
 #include <string>
 #include <vector>
@@ -48,5 +51,25 @@ struct IncludeStyle {
 
 } // namespace tooling
 } // namespace quorl
+
+namespace oxil {
+namespace yaml {
+
+/// The keys "Regex", "Priority" and "SortPriority", all optional.
+template <> struct MappingTraits<quorl::tooling::IncludeStyle::IncludeCategory> {
+  static void mapping(IO &IO,
+                      quorl::tooling::IncludeStyle::IncludeCategory &Category);
+};
+
+/// The scalars "Preserve", "Merge" and "Regroup".
+template <>
+struct ScalarEnumerationTraits<
+    quorl::tooling::IncludeStyle::IncludeBlocksStyle> {
+  static void enumeration(IO &IO,
+                          quorl::tooling::IncludeStyle::IncludeBlocksStyle &Value);
+};
+
+} // namespace yaml
+} // namespace oxil
 
 #endif // QUORL_TOOLING_INCLUDESTYLE_H
