@@ -777,3 +777,38 @@ TEST(YAMLOutputDeathTest, KeysAndNodeKindAreInvalidCalls) {
 }
 
 } // namespace
+
+namespace {
+
+// Random texts built from the style's keys and the scanner's indicators:
+// the reader ends on every one, reports each problem with a position and
+// sets its error code whenever it printed something.
+TEST(YAMLInputTest, RandomTextsEnd) {
+  const std::vector<std::string> Alphabet = {
+      "Name: ", "Macros:", "Categories:\n  - ", "BraceWrapping:\n  ",
+      "AfterClass: ", "Language: ", "Cpp", "true", "x", "1", "-1", " ", "\n",
+      "\t", "- ", ": ", "[", "]", "{", "}", ",", "'", "\"", "#", "&a ",
+      "*a", "!t ", "|\n", "---\n", "...\n", "? ", "\\", "\x01", "\xFF"};
+  std::mt19937 Rng(1165);
+  for (int Round = 0; Round < 20000; ++Round) {
+    std::string Text;
+    unsigned Length = Rng() % 16;
+    for (unsigned I = 0; I < Length; ++I)
+      Text += Alphabet[Rng() % Alphabet.size()];
+    std::vector<std::string> Errors;
+    std::vector<Style> Styles;
+    Input In(Text, nullptr, collect, &Errors);
+    In >> Styles;
+    if (!Errors.empty()) {
+      EXPECT_TRUE(bool(In.error())) << "input: " << Text;
+    }
+    // The first problem always has a position; a key lost to a parse error
+    // is reported after it without one.
+    if (!Errors.empty()) {
+      ASSERT_EQ(0u, Errors[0].find("YAML:")) << "input: " << Text << "\n"
+                                             << Errors[0];
+    }
+  }
+}
+
+} // namespace

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -589,6 +590,37 @@ TEST(YAMLParserDeathTest, IteratingTwiceIsFatal) {
       },
       ::testing::ExitedWithCode(1),
       "^OXIL ERROR: Can only iterate over the stream once\n$");
+}
+
+} // namespace
+
+namespace {
+
+// Random texts over the characters that steer the scanner; every one must
+// end (a bounded number of documents) without a crash.
+TEST(YAMLParserTest, RandomTextsEnd) {
+  const std::vector<std::string> Alphabet = {
+      "a", "b", "1", " ", "  ", "\t", "\n", "\r\n", "-", "- ", "? ", ": ",
+      ":", ",", "[", "]", "{", "}", "#", "&x", "*x", "!t", "!", "|", ">",
+      "'", "\"", "\\", "%", "%TAG ! x\n", "%YAML 1\n", "---", "---\n",
+      "...\n", "@", "`", "\x01", "\xC3\xA9", "\xEF\xBB\xBF", "\xFF"};
+  std::mt19937 Rng(1162);
+  for (int Round = 0; Round < 20000; ++Round) {
+    std::string Text;
+    unsigned Length = Rng() % 24;
+    for (unsigned I = 0; I < Length; ++I)
+      Text += Alphabet[Rng() % Alphabet.size()];
+    std::vector<std::string> Errors;
+    SourceMgr SM;
+    SM.setDiagnosticHandler(collectDiagnostic, &Errors);
+    Stream S(Text, SM, false);
+    unsigned Documents = 0;
+    for (document_iterator I = S.begin(), E = S.end(); I != E; ++I) {
+      dump(I->getRoot());
+      ASSERT_LT(++Documents, 100u) << "input: " << Text;
+    }
+    EXPECT_LE(Errors.size(), 1u) << "input: " << Text;
+  }
 }
 
 } // namespace
