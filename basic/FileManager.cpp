@@ -3,18 +3,21 @@
 #include "basic/FileManager.h"
 
 #include "support/Path.h"
+#include "support/Statistic.h"
 
 #include <cerrno>
 
 using namespace quorl;
 
-namespace {
+#define DEBUG_TYPE "file-search"
 
 // Lookup work of every file manager in the process. They only count.
-unsigned NumDirLookups = 0;      // "Number of directory lookups."
-unsigned NumFileLookups = 0;     // "Number of file lookups."
-unsigned NumDirCacheMisses = 0;  // "Number of directory cache misses."
-unsigned NumFileCacheMisses = 0; // "Number of file cache misses."
+STATISTIC(NumDirLookups, "Number of directory lookups.");
+STATISTIC(NumFileLookups, "Number of file lookups.");
+STATISTIC(NumDirCacheMisses, "Number of directory cache misses.");
+STATISTIC(NumFileCacheMisses, "Number of file cache misses.");
+
+namespace {
 
 std::error_code errnoCode(int E) {
   return std::error_code(E, std::generic_category());
@@ -22,10 +25,14 @@ std::error_code errnoCode(int E) {
 
 } // namespace
 
-unsigned FileManager::getNumDirLookups() { return NumDirLookups; }
-unsigned FileManager::getNumFileLookups() { return NumFileLookups; }
-unsigned FileManager::getNumDirCacheMisses() { return NumDirCacheMisses; }
-unsigned FileManager::getNumFileCacheMisses() { return NumFileCacheMisses; }
+unsigned FileManager::getNumDirLookups() { return NumDirLookups.getValue(); }
+unsigned FileManager::getNumFileLookups() { return NumFileLookups.getValue(); }
+unsigned FileManager::getNumDirCacheMisses() {
+  return NumDirCacheMisses.getValue();
+}
+unsigned FileManager::getNumFileCacheMisses() {
+  return NumFileCacheMisses.getValue();
+}
 
 FileEntry::~FileEntry() = default;
 
