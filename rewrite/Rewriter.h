@@ -38,6 +38,9 @@ public:
   SourceManager &getSourceMgr() const { return *SourceMgr; }
   const LangOptions &getLangOpts() const { return *LangOpts; }
 
+  /// The offset of Loc in its file, which goes to FID.
+  unsigned getLocationOffsetAndFileID(SourceLocation Loc, FileID &FID) const;
+
   /// Only locations in files can be rewritten, not macro locations.
   static bool isRewritable(SourceLocation Loc) { return Loc.isFileID(); }
 
@@ -76,9 +79,6 @@ public:
   bool overwriteChangedFiles();
 
 private:
-  /// The offset of Loc in its file, which goes to FID.
-  unsigned getLocationOffsetAndFileID(SourceLocation Loc, FileID &FID) const;
-
   /// Writes Buffer over the file the user named Name; false on failure.
   bool writeInPlace(oxil::StringRef Name, const std::string *OutputPath,
                     const RewriteBuffer &Buffer);

@@ -62,9 +62,6 @@ public:
   }
   bool operator!=(const Replacements &RHS) const { return !(*this == RHS); }
 
-private:
-  Replacements(ReplacementsImpl Set) : Replaces(std::move(Set)) {}
-
   /// The same edits with touching ones joined into one.
   Replacements getCanonicalReplacements() const;
 
@@ -75,6 +72,9 @@ private:
 
   /// R moved into the text after this set.
   Replacement getReplacementInChangedCode(const Replacement &R) const;
+
+private:
+  Replacements(ReplacementsImpl Set) : Replaces(std::move(Set)) {}
 
   ReplacementsImpl Replaces;
 };

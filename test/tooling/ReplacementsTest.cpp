@@ -139,6 +139,33 @@ TEST(ReplacementsTest, ConflictErrorNamesBothEdits) {
             oxil::toString(std::move(E)));
 }
 
+TEST(ReplacementsTest, CanonicalFormAndMovedReplacements) {
+  Replacements Rs;
+  ASSERT_FALSE(Rs.add(R(0, 2, "ab")));
+  ASSERT_FALSE(Rs.add(R(2, 0, "+")));
+  ASSERT_FALSE(Rs.add(R(2, 3, "cd")));
+  ASSERT_FALSE(Rs.add(R(9, 1, "z")));
+  EXPECT_EQ(show({R(0, 5, "ab+cd"), R(9, 1, "z")}),
+            show(list(Rs.getCanonicalReplacements())));
+  // An edit of the old text moved into the text after the set: 0..5
+  // became 5 bytes, so 6..9 stays put; 9..10 stays one byte.
+  EXPECT_EQ(R(6, 4, "q").toString(),
+            Rs.getReplacementInChangedCode(R(6, 4, "q")).toString());
+  Replacements Deleting(R(1, 3, ""));
+  EXPECT_EQ(R(1, 2, "q").toString(),
+            Deleting.getReplacementInChangedCode(R(2, 4, "q")).toString());
+  // Order-independent merging: identical deletions fold into one...
+  oxil::Expected<Replacements> Folded =
+      Deleting.mergeIfOrderIndependent(R(1, 3, ""));
+  ASSERT_TRUE(bool(Folded));
+  EXPECT_EQ(show({R(1, 3, "")}), show(list(*Folded)));
+  // ...while a replacement inside a deletion depends on the order.
+  oxil::Expected<Replacements> Clash =
+      Deleting.mergeIfOrderIndependent(R(2, 1, "x"));
+  ASSERT_FALSE(bool(Clash));
+  EXPECT_EQ(2, kindOf(Clash.takeError()));
+}
+
 TEST(ReplacementsTest, MergeExample) {
   Replacements First(R(0, 3, "abcd"));
   Replacements Second(R(1, 1, "x"));
