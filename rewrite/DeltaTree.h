@@ -3,7 +3,7 @@
 // A B-tree mapping positions of an unedited text to the sum of the size
 // changes made before them, so an edit buffer can translate unedited
 // offsets into current ones. The text itself lives in RewriteRope.h; the
-// edit buffer that combines both is in Rewriter.h.
+// edit buffer that combines both is in RewriteBuffer.h.
 //
 //===----------------------------------------------------------------------===//
 
