@@ -340,6 +340,13 @@ protected:
     RHS.resetToSmall();
   }
 
+  /// Gives a vector left on its inline buffer by a move its inline room
+  /// (N elements) back.
+  void restoreInlineCapacity(size_t N) {
+    if (this->isSmall() && this->Capacity < N)
+      this->Capacity = static_cast<uint32_t>(N);
+  }
+
   ~SmallVectorImpl() {
     // Elements were destroyed by SmallVector's destructor.
     if (!this->isSmall())
@@ -822,6 +829,7 @@ public:
   SmallVector(SmallVector &&RHS) : SmallVectorImpl<T>(N) {
     if (!RHS.empty())
       SmallVectorImpl<T>::operator=(std::move(RHS));
+    RHS.restoreInlineCapacity(N);
   }
 
   SmallVector(SmallVectorImpl<T> &&RHS) : SmallVectorImpl<T>(N) {
@@ -836,6 +844,7 @@ public:
 
   SmallVector &operator=(SmallVector &&RHS) {
     SmallVectorImpl<T>::operator=(std::move(RHS));
+    RHS.restoreInlineCapacity(N);
     return *this;
   }
 

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
+#include <random>
 #include <string>
+#include <vector>
 
 using namespace oxil;
 
@@ -132,6 +135,40 @@ TEST(AllocatorTest, MoveTakesTheSlabs) {
   A = std::move(B);
   EXPECT_EQ(1u, A.GetNumSlabs());
   EXPECT_EQ(P + 11, static_cast<char *>(A.Allocate(1, 1)));
+}
+
+TEST(AllocatorTest, RandomRequestsAreAlignedAndDisjoint) {
+  // Every block is filled with its own byte; a later block that overlapped
+  // an earlier one would overwrite part of it.
+  std::mt19937 Gen(4096);
+  // The same arena is reset between rounds and must serve each round anew.
+  BumpPtrAllocator A;
+  for (int Round = 0; Round != 3; ++Round) {
+    struct Block {
+      unsigned char *P;
+      size_t Size;
+      unsigned char Fill;
+    };
+    std::vector<Block> Blocks;
+    size_t Requested = 0;
+    for (int I = 0; I != 3000; ++I) {
+      size_t Size = Gen() % 8 == 0 ? Gen() % 9000 : Gen() % 200;
+      size_t Alignment = size_t(1) << (Gen() % 7);
+      auto *P = static_cast<unsigned char *>(A.Allocate(Size, Alignment));
+      Requested += Size;
+      if (Size == 0)
+        continue;
+      ASSERT_EQ(0u, addr(P) % Alignment) << "request " << I;
+      unsigned char Fill = static_cast<unsigned char>(I);
+      std::memset(P, Fill, Size);
+      Blocks.push_back({P, Size, Fill});
+    }
+    EXPECT_EQ(Requested, A.getBytesAllocated());
+    for (const Block &B : Blocks)
+      for (size_t J = 0; J != B.Size; ++J)
+        ASSERT_EQ(B.Fill, B.P[J]) << "block of " << B.Size << " bytes";
+    A.Reset();
+  }
 }
 
 TEST(AllocatorTest, MallocAllocator) {

@@ -250,7 +250,10 @@ TEST_F(SmallVectorTest, MoveConstruction) {
   EXPECT_EQ(LiveBefore, Counted::Live);
   EXPECT_TRUE(Heap.empty());
   EXPECT_TRUE(Heap.isSmall());
+  // The inline room is usable again.
+  EXPECT_EQ(2u, Heap.capacity());
   Heap.emplace_back(9);
+  EXPECT_TRUE(Heap.isSmall());
   EXPECT_EQ((std::vector<int>{9}), values(Heap));
 }
 
@@ -262,6 +265,7 @@ TEST_F(SmallVectorTest, MoveAssignment) {
   Target = std::move(Heap);
   EXPECT_EQ((std::vector<int>{0, 1, 2, 3, 4}), values(Target));
   EXPECT_TRUE(Heap.empty() && Heap.isSmall());
+  EXPECT_EQ(2u, Heap.capacity());
 
   SmallVector<Counted, 4> Small, Big;
   Small.emplace_back(1);
