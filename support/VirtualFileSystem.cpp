@@ -581,12 +581,8 @@ directory_iterator InMemoryFileSystem::dir_begin(const Twine &Dir,
 
 std::error_code InMemoryFileSystem::setCurrentWorkingDirectory(const Twine &P) {
   SmallString<128> Path;
-  P.toVector(Path);
   // Nothing checks that the directory exists.
-  makeAbsolute(Path);
-  if (UseNormalizedPaths)
-    path::remove_dots(Path, true);
-  if (!Path.empty())
+  if (preparePath(P, Path))
     WorkingDirectory = std::string(Path.str());
   return std::error_code();
 }
