@@ -1,0 +1,74 @@
+//===- AnnotatedLine.h - A logical line with its annotations ------*- C++ -*-===//
+//
+// An AnnotatedLine is an UnwrappedLine (UnwrappedLine.h) whose tokens are
+// linked through FormatToken::Previous and FormatToken::Next, with its child
+// lines, its LineType (set by the token annotator, TokenAnnotator.h), level
+// and affected flags (AffectedRangeManager.h). The token-analyzer frame
+// (TokenAnalyzer.h) builds one per unwrapped line of each parsing run.
+//
+//===----------------------------------------------------------------------===//
+
+#ifndef QUORL_FORMAT_ANNOTATEDLINE_H
+#define QUORL_FORMAT_ANNOTATEDLINE_H
+
+#include "format/FormatToken.h"
+#include "format/UnwrappedLine.h"
+#include "support/SmallVector.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace quorl {
+namespace format {
+
+/// What kind of line the annotator found.
+enum class LineType : uint32_t {
+  Invalid = 0, // unbalanced or too deeply nested: left as written
+  Import,
+  PreprocessorDirective,
+  ObjCDecl,
+  ObjCMethodDecl,
+  ObjCProperty,
+  Other,
+  VirtualFunctionDecl,
+};
+
+class AnnotatedLine {
+public:
+  /// Links the tokens of Line and builds its child lines, recursively.
+  /// Links are always overwritten: an earlier run may have left others.
+  explicit AnnotatedLine(const UnwrappedLine &Line);
+  /// Deletes the child lines, then clears each token's Children and
+  /// releases its Role.
+  ~AnnotatedLine();
+  AnnotatedLine(const AnnotatedLine &) = delete;
+  AnnotatedLine &operator=(const AnnotatedLine &) = delete;
+
+  /// The line's first token starts the sequence of kinds or roles.
+  template <typename... Ts> bool startsWith(Ts... Tokens) const {
+    return First && First->startsSequence(Tokens...);
+  }
+  /// namespace, a namespace macro, or inline/export then namespace.
+  bool startsWithNamespace() const;
+
+  FormatToken *First = nullptr;
+  FormatToken *Last = nullptr;
+  oxil::SmallVector<AnnotatedLine *, 0> Children; // owned
+  LineType Type = LineType::Invalid;               // set by the annotator
+  unsigned Level = 0;
+  size_t MatchingOpeningBlockLineIndex = UnwrappedLine::kInvalidIndex;
+  size_t MatchingClosingBlockLineIndex = UnwrappedLine::kInvalidIndex;
+  bool InPPDirective = false;
+  bool MustBeDeclaration = false;
+  bool MightBeFunctionDecl = false;
+  bool IsMultiVariableDeclStmt = false;
+  bool Affected = false;
+  bool LeadingEmptyLinesAffected = false;
+  bool ChildrenAffected = false;
+  unsigned FirstStartColumn = 0;
+};
+
+} // namespace format
+} // namespace quorl
+
+#endif

@@ -1,0 +1,288 @@
+//===- FormatToken.h - The formatter's token ----------------------*- C++ -*-===//
+//
+// FormatToken is a raw token (basic/Token.h) with the whitespace before it,
+// its text and display widths, the role that the parser and annotator give
+// it, the annotations of layout and the decisions of the back end. The roles
+// are one table (FormatTokenTypes.def); the identifiers read as keywords
+// beyond the C family's own are AdditionalKeywords (AdditionalKeywords.def).
+// The lexer that makes these tokens is FormatTokenLexer.h; the lines that link
+// them are UnwrappedLine.h and AnnotatedLine.h.
+//
+//===----------------------------------------------------------------------===//
+
+#ifndef QUORL_FORMAT_FORMATTOKEN_H
+#define QUORL_FORMAT_FORMATTOKEN_H
+
+#include "basic/IdentifierTable.h"
+#include "basic/OperatorPrecedence.h"
+#include "basic/SourceLocation.h"
+#include "basic/Token.h"
+#include "basic/TokenKinds.h"
+#include "support/SmallPtrSet.h"
+#include "support/SmallVector.h"
+#include "support/StringRef.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace quorl {
+namespace format {
+
+struct FormatStyle;
+class AnnotatedLine;
+class ContinuationIndenter;
+struct FormatToken;
+struct LineState;
+
+/// The role of a token; numbered by its row in FormatTokenTypes.def.
+enum class TokenType : uint32_t {
+#define TYPE(X) X,
+#include "format/FormatTokenTypes.def"
+};
+
+constexpr unsigned NumTokenTypes = static_cast<unsigned>(TokenType::Unknown) + 1;
+
+/// The role's name ("BinaryOperator"), for debugging output and tests.
+const char *getTokenTypeName(TokenType Type);
+
+/// Classification of a '{' and its '}'.
+enum class BraceBlockKind : uint32_t {
+  Unknown = 0,
+  Block = 1,      // a block of statements or declarations
+  BracedInit = 2, // a braced initializer list
+};
+
+/// How a parameter list was packed in the input.
+enum class ParameterPackingKind : uint32_t {
+  BinPacked = 0,
+  OnePerLine = 1,
+  Inconclusive = 2,
+};
+
+/// The line-break decision of the back end before a token.
+enum class FormatDecision : uint32_t {
+  Unformatted = 0,
+  Continue = 1,
+  Break = 2,
+};
+
+/// A per-bracket layout object owned by the opening token (the
+/// comma-separated list of CommaSeparatedList.h is the one kind). The base
+/// does nothing.
+class TokenRole {
+public:
+  virtual ~TokenRole();
+
+  /// Called once per list after the line's widths are known.
+  virtual void precomputeFormattingInfos(const FormatToken *Token) {
+    (void)Token;
+  }
+  /// Called when the opening token is placed; returns a penalty.
+  virtual unsigned formatFromToken(LineState &State,
+                                   ContinuationIndenter *Indenter,
+                                   bool DryRun) {
+    (void)State, (void)Indenter, (void)DryRun;
+    return 0;
+  }
+  /// Called after the token behind the opening bracket is placed; returns
+  /// the penalty of what it placed.
+  virtual unsigned formatAfterToken(LineState &State,
+                                    ContinuationIndenter *Indenter,
+                                    bool DryRun) {
+    (void)State, (void)Indenter, (void)DryRun;
+    return 0;
+  }
+  /// Records one top-level comma of the list.
+  virtual void CommaFound(const FormatToken *Token) { (void)Token; }
+  /// The last comma recorded, or null.
+  virtual const FormatToken *lastComma() { return nullptr; }
+};
+
+/// The formatter's token. A plain record: the lexer fills it, the parser,
+/// the annotator and every pass read and change its fields. Tokens live in
+/// the lexer's arena; the pointers among them only point.
+struct FormatToken {
+  FormatToken() = default;
+  FormatToken(const FormatToken &) = delete;
+  FormatToken &operator=(const FormatToken &) = delete;
+
+  //===--------------------------------------------------------------------===//
+  // Queries. "Kind" is the raw token kind, "role" the Type field.
+
+  bool is(tok::TokenKind Kind) const { return Tok.getKind() == Kind; }
+  bool is(TokenType TT) const { return Type == TT; }
+  /// The token's identifier is II (never for a null II).
+  bool is(const IdentifierInfo *II) const {
+    return II && II == getIdentifierInfo();
+  }
+  /// The token's identifier has that preprocessor keyword.
+  bool is(tok::PPKeywordKind Kind) const {
+    const IdentifierInfo *II = getIdentifierInfo();
+    return II && II->getPPKeywordID() == Kind;
+  }
+  template <typename A> bool isNot(A K) const { return !is(K); }
+
+  template <typename A, typename B> bool isOneOf(A K1, B K2) const {
+    return is(K1) || is(K2);
+  }
+  template <typename A, typename... Ts> bool isOneOf(A K1, Ts... Ks) const {
+    return is(K1) || isOneOf(Ks...);
+  }
+
+  /// Skipping comments forward, the tokens from here match K1, K2, ... in
+  /// order; when only comments remain, the last comment is compared.
+  template <typename A, typename... Ts>
+  bool startsSequence(A K1, Ts... Tokens) const {
+    return startsSequenceInternal(K1, Tokens...);
+  }
+  /// The same backwards along Previous: this token matches K1, the one
+  /// before it K2, and so on.
+  template <typename A, typename... Ts>
+  bool endsSequence(A K1, Ts... Tokens) const {
+    return endsSequenceInternal(K1, Tokens...);
+  }
+
+  bool isStringLiteral() const { return tok::isStringLiteral(Tok.getKind()); }
+  bool isSimpleTypeSpecifier() const;
+  /// public, protected or private; followed by ':' when the colon is
+  /// required.
+  bool isAccessSpecifier(bool ColonRequired = true) const;
+  bool isUnaryOperator() const;
+  /// A plain string literal whose contents end with ':' or '='.
+  bool isLabelString() const;
+  /// A line comment, or a comment that ends its line.
+  bool isTrailingComment() const;
+  bool isMemberAccess() const;
+  /// if; constexpr after if; when allowed, an identifier (a macro standing
+  /// for constexpr) after if.
+  bool isIf(bool AllowConstexprMacro = true) const;
+  bool isObjCAtKeyword(tok::ObjCKeywordKind Kind) const {
+    return Tok.is(tok::identifier) && Tok.isObjCAtKeyword(Kind);
+  }
+
+  /// The binary-operator precedence of the kind; '>' is an operator.
+  prec::Level getPrecedence() const {
+    return getBinOpPrecedence(Tok.getKind(), /*GreaterThanIsOperator=*/true,
+                              /*CPlusPlus11=*/true);
+  }
+
+  /// The nearest token before or after this one that is not a comment.
+  FormatToken *getPreviousNonComment() const;
+  FormatToken *getNextNonComment() const;
+
+  bool opensScope() const;
+  bool closesScope() const;
+  bool opensBlockOrBlockTypeList(const FormatStyle &Style) const;
+  bool closesBlockOrBlockTypeList(const FormatStyle &Style) const;
+
+  /// Skipping a leading comment and one inline or export keyword, the
+  /// namespace keyword or namespace macro; null otherwise.
+  const FormatToken *getNamespaceToken() const;
+
+  /// The identifier entry, or null (punctuators, literals, end of file,
+  /// raw identifiers that were not looked up).
+  IdentifierInfo *getIdentifierInfo() const {
+    if (Tok.is(tok::raw_identifier) || Tok.isAnnotation())
+      return nullptr;
+    return Tok.getIdentifierInfo();
+  }
+
+  //===--------------------------------------------------------------------===//
+  // Data, in this order; the values are those of a new token.
+
+  Token Tok;                        // the raw token
+  unsigned NewlinesBefore = 0;      // newlines in the whitespace before
+  bool HasUnescapedNewline = false; // a newline not escaped by a backslash
+  SourceRange WhitespaceRange;      // the whitespace before the token
+  unsigned LastNewlineOffset = 0;   // offset of its last newline
+  unsigned ColumnWidth = 0;         // width of the text (its first line)
+  unsigned LastLineColumnWidth = 0; // width of a multi-line text's last line
+  bool IsMultiline = false;         // the text holds a newline
+  bool IsFirst = false;             // first token of the input
+  bool MustBreakBefore = false;
+  oxil::StringRef TokenText; // the text as written, after trimming and merging
+  bool IsUnterminatedLiteral = false;
+  BraceBlockKind BlockKind = BraceBlockKind::Unknown;
+  TokenType Type = TokenType::Unknown;
+  unsigned SpacesRequiredBefore = 0;
+  bool CanBreakBefore = false;
+  bool ClosesTemplateDeclaration = false;
+  unsigned ParameterCount = 0;      // on an opener: commas + 1, 0 when empty
+  unsigned BlockParameterCount = 0; // on an opener: block braces inside
+  tok::TokenKind ParentBracket = tok::unknown; // on an opener
+  std::unique_ptr<TokenRole> Role;
+  ParameterPackingKind PackingKind = ParameterPackingKind::Inconclusive;
+  unsigned TotalLength = 0; // end column if the whole line stood on one line
+  unsigned OriginalColumn = 0;
+  unsigned UnbreakableTailLength = 0;
+  unsigned BindingStrength = 0;
+  unsigned NestingLevel = 0;
+  unsigned IndentLevel = 0;
+  unsigned SplitPenalty = 0;
+  unsigned LongestObjCSelectorName = 0;
+  unsigned ObjCSelectorNameParts = 0;
+  unsigned ParameterIndex = 0;
+  oxil::SmallVector<prec::Level, 4> FakeLParens; // fake '(' opening before
+  unsigned FakeRParens = 0;                      // fake ')' closing after
+  bool StartsBinaryExpression = false;
+  bool EndsBinaryExpression = false;
+  unsigned OperatorIndex = 0;
+  FormatToken *NextOperator = nullptr;
+  bool PartOfMultiVariableDeclStmt = false;
+  bool ContinuesLineCommentSection = false;
+  FormatToken *MatchingParen = nullptr;
+  FormatToken *Previous = nullptr;
+  FormatToken *Next = nullptr;
+  oxil::SmallVector<AnnotatedLine *, 1> Children; // child lines after it
+  FormatDecision Decision = FormatDecision::Unformatted;
+  bool Finalized = false; // laid out; must not change
+
+private:
+  template <typename A> bool startsSequenceInternal(A K1) const {
+    if (is(tok::comment) && Next)
+      return Next->startsSequenceInternal(K1);
+    return is(K1);
+  }
+  template <typename A, typename... Ts>
+  bool startsSequenceInternal(A K1, Ts... Tokens) const {
+    if (is(tok::comment) && Next)
+      return Next->startsSequenceInternal(K1, Tokens...);
+    return is(K1) && Next && Next->startsSequenceInternal(Tokens...);
+  }
+  template <typename A> bool endsSequenceInternal(A K1) const {
+    if (is(tok::comment) && Previous)
+      return Previous->endsSequenceInternal(K1);
+    return is(K1);
+  }
+  template <typename A, typename... Ts>
+  bool endsSequenceInternal(A K1, Ts... Tokens) const {
+    if (is(tok::comment) && Previous)
+      return Previous->endsSequenceInternal(K1, Tokens...);
+    return is(K1) && Previous && Previous->endsSequenceInternal(Tokens...);
+  }
+};
+
+/// The identifiers the formatter reads as keywords beyond the C family's
+/// own, interned in the lexer's identifier table: one field per row of
+/// AdditionalKeywords.def, named kw_ and the spelling.
+struct AdditionalKeywords {
+  explicit AdditionalKeywords(IdentifierTable &Table);
+
+#define KEYWORD(X, FLAGS) IdentifierInfo *kw_##X;
+#include "format/AdditionalKeywords.def"
+
+  /// A C# keyword that the C family knows too, or one of C#'s extra
+  /// identifiers.
+  bool isCSharpKeyword(const FormatToken &Tok) const;
+  /// One of the 23 extra keyword identifiers of JavaScript.
+  bool isJavaScriptExtraKeyword(const FormatToken &Tok) const;
+
+private:
+  oxil::SmallPtrSet<const IdentifierInfo *, 32> JsExtraKeywords;
+  oxil::SmallPtrSet<const IdentifierInfo *, 64> CSharpExtraKeywords;
+};
+
+} // namespace format
+} // namespace quorl
+
+#endif

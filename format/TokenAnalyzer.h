@@ -1,0 +1,112 @@
+//===- TokenAnalyzer.h - The frame every formatter pass runs in ---*- C++ -*-===//
+//
+// An Environment holds the text of one pass as an in-memory file with the
+// character ranges to work on and the start columns of a fragment. A
+// TokenAnalyzer is the base of every pass: it lexes the text
+// (FormatTokenLexer.h), collects the unwrapped lines of every parsing run
+// (UnwrappedLineParser.h), annotates each run (TokenAnnotator.h) and hands
+// the AnnotatedLines (AnnotatedLine.h) to the pass's analyze.
+//
+//===----------------------------------------------------------------------===//
+
+#ifndef QUORL_FORMAT_TOKENANALYZER_H
+#define QUORL_FORMAT_TOKENANALYZER_H
+
+#include "basic/SourceLocation.h"
+#include "basic/SourceManagerForFile.h"
+#include "format/AffectedRangeManager.h"
+#include "format/AnnotatedLine.h"
+#include "format/Encoding.h"
+#include "format/FormatStyle.h"
+#include "format/UnwrappedLine.h"
+#include "support/ArrayRef.h"
+#include "support/SmallVector.h"
+#include "support/StringRef.h"
+#include "tooling/Replacement.h"
+#include "tooling/Replacements.h"
+
+#include <memory>
+#include <string>
+#include <utility>
+
+namespace quorl {
+namespace format {
+
+class FormatTokenLexer;
+class TokenAnnotator;
+
+/// The input of one pass. Not copyable.
+class Environment {
+public:
+  /// Registers a copy of Code under FileName; each range (offset, length
+  /// from the start of the text) becomes a character range.
+  Environment(oxil::StringRef Code, oxil::StringRef FileName,
+              oxil::ArrayRef<tooling::Range> Ranges,
+              unsigned FirstStartColumn = 0, unsigned NextStartColumn = 0,
+              unsigned LastStartColumn = 0);
+  Environment(const Environment &) = delete;
+  Environment &operator=(const Environment &) = delete;
+
+  SourceManager &getSourceManager() const { return SM; }
+  FileID getFileID() const { return ID; }
+  oxil::ArrayRef<CharSourceRange> getCharRanges() const { return CharRanges; }
+  /// Column of the text's first line; 0 for a whole file.
+  unsigned getFirstStartColumn() const { return FirstStartColumn; }
+  /// Column of the lines after the first.
+  unsigned getNextStartColumn() const { return NextStartColumn; }
+  /// Column of the last line.
+  unsigned getLastStartColumn() const { return LastStartColumn; }
+
+private:
+  // The text is owned here so that it is NUL-terminated for the raw lexer
+  // and lives as long as the tokens that point into it.
+  std::string Code;
+  std::unique_ptr<SourceManagerForFile> VirtualSM;
+  SourceManager &SM;
+  FileID ID;
+  oxil::SmallVector<CharSourceRange, 8> CharRanges;
+  unsigned FirstStartColumn;
+  unsigned NextStartColumn;
+  unsigned LastStartColumn;
+};
+
+/// The base of every pass. process() does, in order:
+///   1. lex the text with a FormatTokenLexer;
+///   2. run an UnwrappedLineParser over the tokens, this analyzer being its
+///      consumer: the parser calls consumeUnwrappedLine for each finished
+///      top-level line and finishRun after each run (so the last run is
+///      always empty);
+///   3. for each run but the last: build a TokenAnnotator, turn each line
+///      into an AnnotatedLine and annotate it at once, call analyze, and add
+///      the run's replacements and penalty to the result.
+class TokenAnalyzer : public UnwrappedLineConsumer {
+public:
+  TokenAnalyzer(const Environment &Env, const FormatStyle &Style);
+  ~TokenAnalyzer() override = default;
+
+  /// The replacements and summed penalty of the whole text. A replacement
+  /// that conflicts with one of an earlier run is reported on standard
+  /// error and gives an empty result.
+  std::pair<tooling::Replacements, unsigned> process();
+
+protected:
+  void consumeUnwrappedLine(const UnwrappedLine &TheLine) override;
+  void finishRun() override;
+
+  /// The work of the pass on the annotated lines of one run.
+  virtual std::pair<tooling::Replacements, unsigned>
+  analyze(TokenAnnotator &Annotator,
+          oxil::SmallVectorImpl<AnnotatedLine *> &AnnotatedLines,
+          FormatTokenLexer &Tokens) = 0;
+
+  FormatStyle Style;
+  const Environment &Env;
+  AffectedRangeManager AffectedRangeMgr;
+  oxil::SmallVector<oxil::SmallVector<UnwrappedLine, 16>, 2> UnwrappedLines;
+  encoding::Encoding Encoding;
+};
+
+} // namespace format
+} // namespace quorl
+
+#endif

@@ -1,0 +1,101 @@
+//===- UnwrappedLine.h - Logical lines as the parser makes them ---*- C++ -*-===//
+//
+// An UnwrappedLine is one logical line of the input as the unwrapped-line
+// parser (UnwrappedLineParser.h) produces it: its tokens (FormatToken.h) in
+// source order, each with the child lines that follow it, its level and its
+// flags. Lines leave the parser through an UnwrappedLineConsumer; the
+// token-analyzer frame (TokenAnalyzer.h) is the consumer and turns them into
+// AnnotatedLines (AnnotatedLine.h).
+//
+//===----------------------------------------------------------------------===//
+
+#ifndef QUORL_FORMAT_UNWRAPPEDLINE_H
+#define QUORL_FORMAT_UNWRAPPEDLINE_H
+
+#include "format/FormatToken.h"
+#include "support/SmallVector.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <list>
+#include <utility>
+
+namespace quorl {
+namespace format {
+
+struct UnwrappedLineNode;
+
+/// One logical line; a value type, copied and moved whole.
+struct UnwrappedLine {
+  /// The value of a matching-line index that names no line.
+  static constexpr size_t kInvalidIndex = SIZE_MAX;
+
+  UnwrappedLine() = default;
+  UnwrappedLine(const UnwrappedLine &) = default;
+  UnwrappedLine &operator=(const UnwrappedLine &) = default;
+  /// Takes over the token list, leaving Other's empty; scalars are copied.
+  UnwrappedLine(UnwrappedLine &&Other);
+  UnwrappedLine &operator=(UnwrappedLine &&Other);
+
+  std::list<UnwrappedLineNode> Tokens; // the tokens, in source order
+  unsigned Level = 0;                  // indentation level, in steps
+  bool InPPDirective = false;          // (part of) a preprocessor directive
+  bool MustBeDeclaration = false;      // only declarations can stand here
+  /// The line holding the '{' of the block this line closes.
+  size_t MatchingOpeningBlockLineIndex = kInvalidIndex;
+  /// On a block's opening line: the last line stored before its closing
+  /// line.
+  size_t MatchingClosingBlockLineIndex = kInvalidIndex;
+  /// Start column of the first line of a fragment that does not start in
+  /// column 0.
+  unsigned FirstStartColumn = 0;
+};
+
+/// One token of a line, with the child lines that follow it (a block
+/// inside an expression, the body of a macro definition).
+struct UnwrappedLineNode {
+  UnwrappedLineNode() = default;
+  explicit UnwrappedLineNode(FormatToken *Tok) : Tok(Tok) {}
+
+  FormatToken *Tok = nullptr; // not owned: the lexer's arena holds it
+  oxil::SmallVector<UnwrappedLine, 0> Children;
+};
+
+inline UnwrappedLine::UnwrappedLine(UnwrappedLine &&Other)
+    : Tokens(std::move(Other.Tokens)), Level(Other.Level),
+      InPPDirective(Other.InPPDirective),
+      MustBeDeclaration(Other.MustBeDeclaration),
+      MatchingOpeningBlockLineIndex(Other.MatchingOpeningBlockLineIndex),
+      MatchingClosingBlockLineIndex(Other.MatchingClosingBlockLineIndex),
+      FirstStartColumn(Other.FirstStartColumn) {
+  Other.Tokens.clear();
+}
+
+inline UnwrappedLine &UnwrappedLine::operator=(UnwrappedLine &&Other) {
+  if (this != &Other) {
+    Tokens = std::move(Other.Tokens);
+    Other.Tokens.clear();
+    Level = Other.Level;
+    InPPDirective = Other.InPPDirective;
+    MustBeDeclaration = Other.MustBeDeclaration;
+    MatchingOpeningBlockLineIndex = Other.MatchingOpeningBlockLineIndex;
+    MatchingClosingBlockLineIndex = Other.MatchingClosingBlockLineIndex;
+    FirstStartColumn = Other.FirstStartColumn;
+  }
+  return *this;
+}
+
+/// Where finished lines go.
+class UnwrappedLineConsumer {
+public:
+  virtual ~UnwrappedLineConsumer() = default;
+  /// One finished top-level line.
+  virtual void consumeUnwrappedLine(const UnwrappedLine &Line) = 0;
+  /// The current run of lines is complete.
+  virtual void finishRun() = 0;
+};
+
+} // namespace format
+} // namespace quorl
+
+#endif
