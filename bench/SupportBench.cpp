@@ -3,7 +3,10 @@
 // and rope edits. Run: build/opt/quorl_bench [--benchmark_filter=...]
 
 #include "rewrite/RewriteRope.h"
+#include "support/FileSystem.h"
 #include "support/MemoryBuffer.h"
+#include "support/Path.h"
+#include "support/SmallString.h"
 #include "support/Regex.h"
 #include "support/StringMap.h"
 #include "support/StringRef.h"
@@ -46,18 +49,23 @@ BENCHMARK(BM_StringRefFind)->Arg(1 << 16)->Arg(1 << 20);
 
 void BM_MemoryBufferGetFile(benchmark::State &State) {
   std::string Text = sourceText(size_t(State.range(0)));
-  char Name[] = "/tmp/oxil-bench-XXXXXX";
-  int FD = mkstemp(Name);
-  if (FD < 0 || write(FD, Text.data(), Text.size()) != ssize_t(Text.size())) {
+  // In the temporary directory the environment names.
+  SmallString<128> Model;
+  sys::path::system_temp_directory(/*ErasedOnReboot=*/true, Model);
+  sys::path::append(Model, "quorl-bench-%%%%%%%%");
+  SmallString<128> Path;
+  int FD = -1;
+  if (sys::fs::createUniqueFile(Model, FD, Path) ||
+      write(FD, Text.data(), Text.size()) != ssize_t(Text.size())) {
     State.SkipWithError("cannot write the input file");
     return;
   }
   close(FD);
   for (auto _ : State) {
-    ErrorOr<std::unique_ptr<MemoryBuffer>> B = MemoryBuffer::getFile(Name);
+    ErrorOr<std::unique_ptr<MemoryBuffer>> B = MemoryBuffer::getFile(Path);
     benchmark::DoNotOptimize(B);
   }
-  unlink(Name);
+  unlink(Path.c_str());
   State.SetBytesProcessed(int64_t(State.iterations()) * int64_t(Text.size()));
 }
 BENCHMARK(BM_MemoryBufferGetFile)->Arg(4096)->Arg(1 << 22);

@@ -6,7 +6,9 @@
 #include "basic/SourceManager.h"
 #include "support/VirtualFileSystem.h"
 #include "support/raw_ostream.h"
-#include "../support/TempDir.h"
+#include "test/testsupport/SourceFixture.h"
+#include "test/testsupport/TempDir.h"
+#include "test/testsupport/Files.h"
 
 #include <gtest/gtest.h>
 
@@ -20,16 +22,11 @@
 #include <unistd.h>
 
 using namespace quorl;
-using testing_support::TempDir;
+using testsupport::readFile;
+using testsupport::TempDir;
 
 namespace {
 
-std::string readFile(const std::string &Path) {
-  std::ifstream In(Path, std::ios::binary);
-  std::stringstream S;
-  S << In.rdbuf();
-  return S.str();
-}
 
 unsigned modeOf(const std::string &Path, bool Follow = true) {
   struct stat St;
@@ -65,35 +62,13 @@ std::vector<std::string> others(const TempDir &Dir,
 }
 
 /// A source manager over the real file system with a rewriter, the way
-/// the tool builds one; diagnostics go to standard error.
-class RewriterTest : public ::testing::Test {
+/// the tool builds one, and a directory for the files.
+class RewriterTest : public ::testing::Test,
+                     protected testsupport::SourceFixture {
 protected:
-  RewriterTest()
-      : FileMgr(FileSystemOptions(), oxil::vfs::getRealFileSystem()),
-        Diags(oxil::IntrusiveRefCntPtr<DiagnosticIDs>(new DiagnosticIDs),
-              oxil::IntrusiveRefCntPtr<DiagnosticOptions>(
-                  new DiagnosticOptions)),
-        SM(Diags, FileMgr), Rewrite(SM, LangOpts) {}
-
-  FileID add(const std::string &Path) {
-    auto Entry = FileMgr.getFile(Path, /*OpenFile=*/false);
-    if (!Entry)
-      return FileID();
-    return SM.createFileID(*Entry, SourceLocation(), SrcMgr::C_User);
-  }
-  FileID addBuffer(const std::string &Name, const std::string &Text) {
-    return SM.createFileID(std::move(*oxil::MemoryBuffer::getMemBufferCopy(Text, Name)));
-  }
   bool replace(FileID FID, unsigned Offset, unsigned Length,
                const std::string &Text) {
-    return Rewrite.ReplaceText(
-        SM.getLocForStartOfFile(FID).getLocWithOffset(Offset), Length, Text);
-  }
-  std::string text(FileID FID) {
-    std::string Out;
-    oxil::raw_string_ostream OS(Out);
-    Rewrite.getEditBuffer(FID).write(OS);
-    return OS.str();
+    return Rewrite.ReplaceText(loc(FID, Offset), Length, Text);
   }
   /// overwriteChangedFiles, with what it printed on standard error.
   bool overwrite(std::string &Printed) {
@@ -104,11 +79,6 @@ protected:
   }
 
   TempDir Dir;
-  LangOptions LangOpts;
-  FileManager FileMgr;
-  DiagnosticsEngine Diags;
-  SourceManager SM;
-  Rewriter Rewrite;
 };
 
 TEST_F(RewriterTest, EditsInUneditedOffsets) {
@@ -116,7 +86,7 @@ TEST_F(RewriterTest, EditsInUneditedOffsets) {
   EXPECT_FALSE(replace(FID, 11, 1, "bee"));
   EXPECT_FALSE(replace(FID, 4, 1, "ay"));
   EXPECT_FALSE(replace(FID, 14, 0, "// end\n"));
-  EXPECT_EQ("int ay;\nint bee;\n// end\n", text(FID));
+  EXPECT_EQ("int ay;\nint bee;\n// end\n", rewrittenText(FID));
   EXPECT_EQ(&Rewrite.getEditBuffer(FID), &Rewrite.getEditBuffer(FID));
   EXPECT_EQ(&Rewrite.getEditBuffer(FID), Rewrite.getRewriteBufferFor(FID));
 }
@@ -139,7 +109,7 @@ TEST_F(RewriterTest, RefusedEdits) {
     EXPECT_TRUE(Rewrite.ReplaceText(C.Loc, C.Length, "x"))
         << C.Loc.getRawEncoding() << " " << C.Length;
   EXPECT_FALSE(Rewrite.ReplaceText(Start.getLocWithOffset(10), 0, "!"));
-  EXPECT_EQ("0123456789!", text(FID));
+  EXPECT_EQ("0123456789!", rewrittenText(FID));
 }
 
 TEST_F(RewriterTest, OverwriteKeepsPermissionBitsExactly) {
@@ -158,7 +128,7 @@ TEST_F(RewriterTest, OverwriteKeepsPermissionBitsExactly) {
   for (const Case &C : Cases) {
     std::string Path = Dir.write(C.Name, "old text\n");
     ASSERT_EQ(0, ::chmod(Path.c_str(), C.Mode));
-    FileID FID = add(Path);
+    FileID FID = addFile(Path);
     ASSERT_TRUE(FID.isValid());
     ASSERT_FALSE(replace(FID, 0, 3, "new"));
     Names.push_back(C.Name);
@@ -179,7 +149,7 @@ TEST_F(RewriterTest, OverwriteThroughALinkWritesItsTarget) {
   std::string Target = Dir.write("real/t.cc", "a b c\n");
   ASSERT_EQ(0, ::chmod(Target.c_str(), 0640));
   ASSERT_EQ(0, ::symlink("real/t.cc", (Dir / "link.cc").c_str()));
-  FileID FID = add(Dir / "link.cc");
+  FileID FID = addFile(Dir / "link.cc");
   ASSERT_TRUE(FID.isValid());
   ASSERT_FALSE(replace(FID, 2, 1, "B"));
   std::string Printed;
@@ -196,7 +166,7 @@ TEST_F(RewriterTest, LinkIsResolvedWhenTheBufferIsMade) {
   std::string First = Dir.write("first.cc", "first\n");
   std::string Second = Dir.write("second.cc", "second\n");
   ASSERT_EQ(0, ::symlink("first.cc", (Dir / "link.cc").c_str()));
-  FileID FID = add(Dir / "link.cc");
+  FileID FID = addFile(Dir / "link.cc");
   ASSERT_FALSE(replace(FID, 0, 5, "FIRST"));
   // The link now points elsewhere; the write still goes where the text
   // came from.
@@ -212,7 +182,7 @@ TEST_F(RewriterTest, BufferWithoutFileCannotBeWritten) {
   std::string Real = Dir.write("real.cc", "x\n");
   FileID Buffer = addBuffer(Dir / "real.cc", "x\n");
   ASSERT_FALSE(replace(Buffer, 0, 1, "y"));
-  FileID File = add(Dir.write("file.cc", "f\n"));
+  FileID File = addFile(Dir.write("file.cc", "f\n"));
   ASSERT_FALSE(replace(File, 0, 1, "F"));
   std::string Printed;
   EXPECT_TRUE(overwrite(Printed));
@@ -224,7 +194,7 @@ TEST_F(RewriterTest, BufferWithoutFileCannotBeWritten) {
 TEST_F(RewriterTest, ExplicitOutputPathIsUsed) {
   std::string Shown = Dir.write("shown.cc", "shown\n");
   std::string Elsewhere = Dir.write("elsewhere.cc", "elsewhere\n");
-  FileID FID = add(Shown);
+  FileID FID = addFile(Shown);
   ASSERT_FALSE(replace(FID, 0, 5, "SHOWN"));
   Rewrite.setOutputPath(FID, Elsewhere);
   std::string Printed;
@@ -235,7 +205,7 @@ TEST_F(RewriterTest, ExplicitOutputPathIsUsed) {
 
 TEST_F(RewriterTest, UntouchedBufferIsWrittenUnchanged) {
   std::string Path = Dir.write("same.cc", "same\n");
-  FileID FID = add(Path);
+  FileID FID = addFile(Path);
   Rewrite.getEditBuffer(FID);
   ino_t Before = 0;
   struct stat St;
@@ -253,10 +223,10 @@ TEST_F(RewriterTest, TemporaryFileCannotBeMade) {
   std::string Gone = Dir / "gone";
   ASSERT_EQ(0, ::mkdir(Gone.c_str(), 0755));
   std::string Path = Dir.write("gone/f.cc", "text\n");
-  FileID FID = add(Path);
+  FileID FID = addFile(Path);
   ASSERT_FALSE(replace(FID, 0, 4, "TEXT"));
   std::string Other = Dir.write("other.cc", "other\n");
-  FileID OtherID = add(Other);
+  FileID OtherID = addFile(Other);
   ASSERT_FALSE(replace(OtherID, 0, 5, "OTHER"));
   ASSERT_EQ(0, std::system(("rm -rf '" + Gone + "'").c_str()));
   std::string Printed;
@@ -271,7 +241,7 @@ TEST_F(RewriterTest, TemporaryFileCannotBeMade) {
 
 TEST_F(RewriterTest, RenameFailure) {
   std::string Path = Dir.write("f.cc", "text\n");
-  FileID FID = add(Path);
+  FileID FID = addFile(Path);
   ASSERT_FALSE(replace(FID, 0, 4, "TEXT"));
   // The name now names a non-empty directory.
   ASSERT_EQ(0, ::unlink(Path.c_str()));
@@ -294,7 +264,7 @@ TEST_F(RewriterTest, WriteFailureLeavesTheFileAndGoesOn) {
   std::string BigText(4000, 'b');
   std::string Big = Dir.write("big.cc", BigText);
   std::string Small = Dir.write("small.cc", "s\n");
-  FileID BigID = add(Big), SmallID = add(Small);
+  FileID BigID = addFile(Big), SmallID = addFile(Small);
   ASSERT_FALSE(replace(BigID, 0, 1, "X"));
   ASSERT_FALSE(replace(SmallID, 0, 1, "S"));
   struct rlimit Old;

@@ -1,10 +1,13 @@
 // Runs test/support/programs/options-demo.cpp, a program with a
 // representative set of options, and compares its output and exit status
 // byte for byte: parsing cases from a table here, help listings from golden
-// files under test/support/CommandLine/. Set QUORL_UPDATE_GOLDEN=1 to rewrite
-// the golden files from the current output (then review the diff).
+// files under test/support/CommandLine/ (QUORL_UPDATE_GOLDEN=1 rewrites
+// them from the current output).
 
-#include "ChildProcess.h"
+#include "test/testsupport/ChildProcess.h"
+#include "test/testsupport/Files.h"
+#include "test/testsupport/Golden.h"
+#include "test/testsupport/TempDir.h"
 
 #include "support/Host.h"
 
@@ -17,7 +20,7 @@
 #include <unistd.h>
 #include <vector>
 
-using quorltest::ChildResult;
+using testsupport::ChildResult;
 
 namespace {
 
@@ -32,7 +35,7 @@ ChildResult runDemo(const std::vector<std::string> &Args,
   Argv.insert(Argv.end(), Args.begin(), Args.end());
   std::vector<std::string> Env = ExtraEnv;
   Env.push_back("OPTIONS_DEMO_MODE=" + Mode);
-  return quorltest::runProgram(DemoPath, Argv, Env);
+  return testsupport::runProgram(DemoPath, Argv, Env);
 }
 
 // The value block the demo prints, with the given fields changed.
@@ -150,8 +153,8 @@ TEST(CommandLineProgramTest, ParsingTable) {
            "options-demo: Did you mean '--version'?\n"},
       // A one-letter option groups: "h" followed by letters is still help.
       {"letters after the help alias", {"--hlep", "--nope"}, 0,
-       quorltest::readFile(std::string(QUORL_TEST_SOURCE_DIR) +
-                           "/CommandLine/help.out"),
+       testsupport::readFile(std::string(QUORL_TEST_SOURCE_DIR) +
+                             "/CommandLine/help.expected"),
        ""},
       {"value needed in a group", {"-ajb"}, 1, "",
        ForThe + "-j option: may not occur within a group!\n" + Unknown +
@@ -222,27 +225,14 @@ TEST(CommandLineProgramTest, BuiltInVersion) {
   EXPECT_EQ("", R.Err);
 }
 
-struct TempDir {
-  std::string Path;
-  TempDir() {
-    char Template[] = "/tmp/quorl-cl-XXXXXX";
-    Path = mkdtemp(Template);
-  }
-  ~TempDir() { std::system(("rm -rf '" + Path + "'").c_str()); }
-  std::string write(const std::string &Name, const std::string &Text) {
-    std::string P = Path + "/" + Name;
-    std::ofstream(P, std::ios::binary) << Text;
-    return P;
-  }
-};
-
 TEST(CommandLineProgramTest, ResponseFiles) {
-  TempDir D;
-  std::string Args = D.write("args", "-a 'two words' @" + D.Path + "/more\n");
-  D.write("more", "\xEF\xBB\xBF--count=5 -I inc");
-  D.write("self", "-b @" + D.Path + "/self");
-  ChildResult R = runDemo({"@" + Args, "-c", "@" + D.Path + "/missing",
-                           "@" + D.Path + "/self"});
+  testsupport::TempDir Dir;
+  const std::string &Path = Dir.path();
+  std::string Args = Dir.write("args", "-a 'two words' @" + Path + "/more\n");
+  Dir.write("more", "\xEF\xBB\xBF--count=5 -I inc");
+  Dir.write("self", "-b @" + Path + "/self");
+  ChildResult R = runDemo({"@" + Args, "-c", "@" + Path + "/missing",
+                           "@" + Path + "/self"});
   // The words of both files are in place. An unreadable file stays an
   // ordinary argument, and so does a file named inside itself; here both
   // become positional values.
@@ -253,39 +243,24 @@ TEST(CommandLineProgramTest, ResponseFiles) {
                     {"c", "1"},
                     {"count", "5"},
                     {"I", "inc@5"},
-                    {"files", "two words@2 @" + D.Path + "/missing@7 @" +
-                                  D.Path + "/self@9"}}),
+                    {"files", "two words@2 @" + Path + "/missing@7 @" +
+                                  Path + "/self@9"}}),
             R.Out);
 }
 
-struct GoldenCase {
-  const char *File;
-  std::vector<std::string> Args;
-  std::string Mode;
-};
-
+// Each listing is a golden case under CommandLine/: NAME.in holds the
+// arguments, one a line, NAME.env the demo's mode.
 TEST(CommandLineProgramTest, HelpListings) {
-  const GoldenCase Cases[] = {
-      {"help", {"--help"}, ""},
-      {"help-alias", {"-h"}, ""},
-      {"help-list", {"--help-list"}, ""},
-      {"help-hide-unrelated", {"--help"}, "hide"},
-      {"help-hidden-hide-unrelated", {"--help-hidden"}, "hide"},
-      {"help-list-hidden-hide-unrelated", {"--help-list-hidden"}, "hide"},
-      {"help-stops-the-loop", {"-a", "--help", "--nope"}, "hide"},
-  };
-  bool Update = std::getenv("QUORL_UPDATE_GOLDEN") != nullptr;
-  for (const GoldenCase &C : Cases) {
-    SCOPED_TRACE(C.File);
-    ChildResult R = runDemo(C.Args, C.Mode);
-    std::string Path =
-        std::string(QUORL_TEST_SOURCE_DIR) + "/CommandLine/" + C.File + ".out";
-    if (Update)
-      std::ofstream(Path, std::ios::binary) << R.Out;
-    EXPECT_EQ(0, R.Status);
-    EXPECT_EQ("", R.Err);
-    EXPECT_EQ(quorltest::readFile(Path), R.Out);
-  }
+  testsupport::runGoldenDirectory(
+      std::string(QUORL_TEST_SOURCE_DIR) + "/CommandLine",
+      [](const testsupport::GoldenCase &C) {
+        std::vector<std::string> Args = C.sideLines("in");
+        std::vector<std::string> Mode = C.sideLines("env");
+        ChildResult R = runDemo(Args, Mode.empty() ? "" : Mode.front());
+        EXPECT_EQ(0, R.Status);
+        EXPECT_EQ("", R.Err);
+        return R.Out;
+      });
 }
 
 } // namespace

@@ -5,7 +5,8 @@
 
 #include "support/CommandLine.h"
 
-#include "ChildProcess.h"
+#include "test/testsupport/ChildProcess.h"
+#include "test/testsupport/TempDir.h"
 
 #include "support/Allocator.h"
 #include "support/Error.h"
@@ -22,8 +23,9 @@
 #include <vector>
 
 using namespace oxil;
-using quorltest::ChildResult;
-using quorltest::runInChild;
+using testsupport::ChildResult;
+using testsupport::runInChild;
+using testsupport::TempDir;
 
 namespace {
 
@@ -101,18 +103,6 @@ TEST(CommandLineTest, TokenizeWindows) {
   }
 }
 
-struct TempDir {
-  std::string Path;
-  TempDir() {
-    char Template[] = "/tmp/quorl-rsp-XXXXXX";
-    Path = mkdtemp(Template);
-  }
-  ~TempDir() { std::system(("rm -rf '" + Path + "'").c_str()); }
-  void write(const std::string &Name, const std::string &Text) {
-    std::ofstream(Path + "/" + Name, std::ios::binary) << Text;
-  }
-};
-
 TEST(CommandLineTest, ExpandResponseFiles) {
   TempDir D;
   D.write("self", "x @self y");
@@ -154,7 +144,7 @@ TEST(CommandLineTest, ExpandResponseFiles) {
         Saver,
         C.Windows ? cl::TokenizeWindowsCommandLine : cl::TokenizeGNUCommandLine,
         Argv, /*MarkEOLs=*/false, /*RelativeNames=*/false,
-        *vfs::getRealFileSystem(), &D.Path);
+        *vfs::getRealFileSystem(), &D.path());
     EXPECT_EQ(C.AllExpanded, All) << C.Expected;
     EXPECT_EQ(C.Expected, words(Argv));
   }
@@ -162,7 +152,7 @@ TEST(CommandLineTest, ExpandResponseFiles) {
 
 TEST(CommandLineTest, ResponseFileNamesRelativeToTheFile) {
   TempDir D;
-  ASSERT_EQ(0, ::mkdir((D.Path + "/sub").c_str(), 0700));
+  ASSERT_EQ(0, ::mkdir((D.path() + "/sub").c_str(), 0700));
   D.write("sub/outer", "o @inner");
   D.write("sub/inner", "i");
   BumpPtrAllocator A;
@@ -170,7 +160,7 @@ TEST(CommandLineTest, ResponseFileNamesRelativeToTheFile) {
   SmallVector<const char *, 4> Argv = {"@sub/outer"};
   EXPECT_TRUE(cl::ExpandResponseFiles(Saver, cl::TokenizeGNUCommandLine, Argv,
                                       false, /*RelativeNames=*/true,
-                                      *vfs::getRealFileSystem(), &D.Path));
+                                      *vfs::getRealFileSystem(), &D.path()));
   EXPECT_EQ("o|i", words(Argv));
 
   // With relative names off the inner name is taken from the current
@@ -178,7 +168,7 @@ TEST(CommandLineTest, ResponseFileNamesRelativeToTheFile) {
   SmallVector<const char *, 4> Argv2 = {"@sub/outer"};
   EXPECT_FALSE(cl::ExpandResponseFiles(Saver, cl::TokenizeGNUCommandLine,
                                        Argv2, false, false,
-                                       *vfs::getRealFileSystem(), &D.Path));
+                                       *vfs::getRealFileSystem(), &D.path()));
   EXPECT_EQ("o|@inner", words(Argv2));
 }
 
@@ -188,12 +178,12 @@ TEST(CommandLineTest, ExpandResponseFileErrors) {
   BumpPtrAllocator A;
   StringSaver Saver(A);
   SmallVector<const char *, 4> Words;
-  Error E = cl::ExpandResponseFile(D.Path + "/bad16", Saver,
+  Error E = cl::ExpandResponseFile(D.path() + "/bad16", Saver,
                                    cl::TokenizeGNUCommandLine, Words, false,
                                    false, *vfs::getRealFileSystem());
   EXPECT_EQ("Could not convert UTF16 to UTF8", toString(std::move(E)));
   Error Missing = cl::ExpandResponseFile(
-      D.Path + "/none", Saver, cl::TokenizeGNUCommandLine, Words, false, false,
+      D.path() + "/none", Saver, cl::TokenizeGNUCommandLine, Words, false, false,
       *vfs::getRealFileSystem());
   EXPECT_EQ(std::make_error_code(std::errc::no_such_file_or_directory),
             errorToErrorCode(std::move(Missing)));

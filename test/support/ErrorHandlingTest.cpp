@@ -5,6 +5,9 @@
 #include "support/SmallVector.h"
 #include "support/Twine.h"
 
+#include "test/testsupport/TempDir.h"
+#include "test/testsupport/TextMatchers.h"
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -31,16 +34,7 @@ extern "C" const char *__asan_default_options() {
 
 namespace {
 
-/// Regex-escapes Text for an exact stderr match.
-std::string exactly(const std::string &Text) {
-  std::string Out = "^";
-  for (char C : Text) {
-    if (std::string("\\^$.|?*+()[]{}").find(C) != std::string::npos)
-      Out += '\\';
-    Out += C;
-  }
-  return Out + "$";
-}
+using testsupport::exactly;
 
 TEST(ErrorHandlingDeathTest, FatalErrorLineAndStatus) {
   struct Row {
@@ -168,10 +162,9 @@ TEST(ErrorHandlingDeathTest, BrokenPipeExitInsideExit) {
 }
 
 TEST(ErrorHandlingDeathTest, FatalErrorRemovesRegisteredFiles) {
-  char Path[] = "/tmp/oxil-fatal-XXXXXX";
-  int Fd = ::mkstemp(Path);
-  ASSERT_GE(Fd, 0);
-  ::close(Fd);
+  testsupport::TempDir Dir;
+  std::string Kept = Dir.write("fatal", "");
+  const char *Path = Kept.c_str();
   EXPECT_EXIT(
       {
         sys::RemoveFileOnSignal(Path);
@@ -180,7 +173,6 @@ TEST(ErrorHandlingDeathTest, FatalErrorRemovesRegisteredFiles) {
       ::testing::ExitedWithCode(1), exactly("OXIL ERROR: cleanup\n"));
   struct stat St;
   EXPECT_NE(0, ::stat(Path, &St)) << Path << " was not removed";
-  ::unlink(Path);
 }
 
 void recordingHandler(void *UserData, const std::string &Reason, bool Gen) {

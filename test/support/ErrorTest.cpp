@@ -2,6 +2,8 @@
 #include "support/ErrorOr.h"
 #include "support/raw_ostream.h"
 
+#include "test/testsupport/TextMatchers.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -16,15 +18,7 @@ const char InconvertibleText[] =
     "Inconvertible error value. An error has occurred that could not be "
     "converted to a known std::error_code. Please file a bug.";
 
-std::string exactly(const std::string &Text) {
-  std::string Out = "^";
-  for (char C : Text) {
-    if (std::string("\\^$.|?*+()[]{}").find(C) != std::string::npos)
-      Out += '\\';
-    Out += C;
-  }
-  return Out + "$";
-}
+using testsupport::exactly;
 
 Error str(const char *Msg) {
   return createStringError(std::make_error_code(std::errc::invalid_argument),

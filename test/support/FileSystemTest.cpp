@@ -2,8 +2,8 @@
 
 #include "support/Path.h"
 #include "support/SmallString.h"
-#include "ScopedEnv.h"
-#include "TempDir.h"
+#include "test/testsupport/ScopedEnv.h"
+#include "test/testsupport/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -15,8 +15,8 @@
 
 using namespace oxil;
 using namespace oxil::sys;
-using testing_support::ScopedEnv;
-using testing_support::TempDir;
+using testsupport::ScopedEnv;
+using testsupport::TempDir;
 
 namespace {
 

@@ -1,9 +1,12 @@
 #include "support/ManagedStatic.h"
 #include "support/Mutex.h"
 
+#include "test/testsupport/ChildProcess.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -35,54 +38,65 @@ struct OuterCreator {
 };
 ManagedStatic<Recorder<'O'>, OuterCreator> Outer;
 
-class ManagedStaticTest : public ::testing::Test {
-protected:
-  void SetUp() override {
+// Shutting down destroys every managed static of the process, the option
+// registry other tests use among them: each test runs in a child of its own,
+// from a clean slate.
+void inFreshProcess(const std::function<void()> &Body) {
+  testsupport::expectInChild([&] {
     oxil_shutdown();
     events().clear();
-  }
-  void TearDown() override { oxil_shutdown(); }
-};
-
-TEST_F(ManagedStaticTest, DestroyedNewestFirst) {
-  EXPECT_FALSE(A.isConstructed());
-  *A;
-  *B;
-  *A; // a second dereference creates nothing
-  EXPECT_TRUE(A.isConstructed());
-  oxil_shutdown();
-  EXPECT_FALSE(A.isConstructed());
-  EXPECT_FALSE(B.isConstructed());
-  const std::vector<std::string> Expected = {"make A", "make B", "kill B",
-                                             "kill A"};
-  EXPECT_EQ(Expected, events());
+    Body();
+    oxil_shutdown();
+  });
 }
 
-TEST_F(ManagedStaticTest, CreatedInsideCreatorOutlivesIt) {
-  *Outer;
-  oxil_shutdown();
-  const std::vector<std::string> Expected = {"make I", "make O", "kill O",
-                                             "kill I"};
-  EXPECT_EQ(Expected, events());
+TEST(ManagedStaticTest, DestroyedNewestFirst) {
+  inFreshProcess([] {
+    EXPECT_FALSE(A.isConstructed());
+    *A;
+    *B;
+    *A; // a second dereference creates nothing
+    EXPECT_TRUE(A.isConstructed());
+    oxil_shutdown();
+    EXPECT_FALSE(A.isConstructed());
+    EXPECT_FALSE(B.isConstructed());
+    const std::vector<std::string> Expected = {"make A", "make B", "kill B",
+                                               "kill A"};
+    EXPECT_EQ(Expected, events());
+  });
 }
 
-TEST_F(ManagedStaticTest, SecondShutdownFindsNothing) {
-  *A;
-  oxil_shutdown();
-  oxil_shutdown();
-  const std::vector<std::string> Expected = {"make A", "kill A"};
-  EXPECT_EQ(Expected, events());
+TEST(ManagedStaticTest, CreatedInsideCreatorOutlivesIt) {
+  inFreshProcess([] {
+    *Outer;
+    oxil_shutdown();
+    const std::vector<std::string> Expected = {"make I", "make O", "kill O",
+                                               "kill I"};
+    EXPECT_EQ(Expected, events());
+  });
 }
 
-TEST_F(ManagedStaticTest, RecreatedAfterShutdown) {
-  *A;
-  oxil_shutdown();
-  *A;
-  EXPECT_TRUE(A.isConstructed());
-  oxil_shutdown();
-  const std::vector<std::string> Expected = {"make A", "kill A", "make A",
-                                             "kill A"};
-  EXPECT_EQ(Expected, events());
+TEST(ManagedStaticTest, SecondShutdownFindsNothing) {
+  inFreshProcess([] {
+    *A;
+    oxil_shutdown();
+    oxil_shutdown();
+    const std::vector<std::string> Expected = {"make A", "kill A"};
+    EXPECT_EQ(Expected, events());
+  });
+}
+
+TEST(ManagedStaticTest, RecreatedAfterShutdown) {
+  inFreshProcess([] {
+    *A;
+    oxil_shutdown();
+    *A;
+    EXPECT_TRUE(A.isConstructed());
+    oxil_shutdown();
+    const std::vector<std::string> Expected = {"make A", "kill A", "make A",
+                                               "kill A"};
+    EXPECT_EQ(Expected, events());
+  });
 }
 
 std::atomic<int> Made{0};
@@ -91,34 +105,38 @@ struct Counted {
 };
 ManagedStatic<Counted> Shared;
 
-TEST_F(ManagedStaticTest, RacingThreadsCreateOnce) {
-  Made = 0;
-  std::vector<std::thread> Threads;
-  std::atomic<bool> Go{false};
-  std::vector<Counted *> Seen(8);
-  for (int I = 0; I < 8; ++I)
-    Threads.emplace_back([&, I] {
-      while (!Go)
-        std::this_thread::yield();
-      Seen[I] = &*Shared;
-    });
-  Go = true;
-  for (std::thread &T : Threads)
-    T.join();
-  EXPECT_EQ(1, Made.load());
-  for (Counted *P : Seen)
-    EXPECT_EQ(Seen[0], P);
+TEST(ManagedStaticTest, RacingThreadsCreateOnce) {
+  inFreshProcess([] {
+    Made = 0;
+    std::vector<std::thread> Threads;
+    std::atomic<bool> Go{false};
+    std::vector<Counted *> Seen(8);
+    for (int I = 0; I < 8; ++I)
+      Threads.emplace_back([&, I] {
+        while (!Go)
+          std::this_thread::yield();
+        Seen[I] = &*Shared;
+      });
+    Go = true;
+    for (std::thread &T : Threads)
+      T.join();
+    EXPECT_EQ(1, Made.load());
+    for (Counted *P : Seen)
+      EXPECT_EQ(Seen[0], P);
+  });
 }
 
 ManagedStatic<sys::SmartMutex<true>> Lock;
 
-TEST_F(ManagedStaticTest, SmartMutexIsRecursive) {
-  sys::SmartScopedLock<true> Outer(*Lock);
-  // The same thread may take it again; try_lock must not deadlock or fail.
-  ASSERT_TRUE(Lock->try_lock());
-  Lock->unlock();
-  Lock->lock();
-  Lock->unlock();
+TEST(ManagedStaticTest, SmartMutexIsRecursive) {
+  inFreshProcess([] {
+    sys::SmartScopedLock<true> Outer(*Lock);
+    // The same thread may take it again; try_lock must not deadlock or fail.
+    ASSERT_TRUE(Lock->try_lock());
+    Lock->unlock();
+    Lock->lock();
+    Lock->unlock();
+  });
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #include "support/MemoryBuffer.h"
 
 #include "support/LineIterator.h"
-#include "TempDir.h"
+#include "test/testsupport/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <vector>
 
 using namespace oxil;
-using testing_support::TempDir;
+using testsupport::TempDir;
 
 namespace {
 

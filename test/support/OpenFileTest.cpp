@@ -2,6 +2,8 @@
 
 #include "support/Twine.h"
 
+#include "test/testsupport/TempDir.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -18,16 +20,9 @@ namespace {
 
 class OpenFileTest : public ::testing::Test {
 protected:
-  std::string Dir;
-  void SetUp() override {
-    char Template[] = "/tmp/openfile-XXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(Template));
-    Dir = Template;
-  }
-  void TearDown() override {
-    std::string Cmd = "rm -rf '" + Dir + "'";
-    ASSERT_EQ(0, system(Cmd.c_str()));
-  }
+  testsupport::TempDir Temp;
+  std::string Dir = Temp.path();
+  void SetUp() override { ASSERT_FALSE(Dir.empty()); }
   void put(const std::string &Name, const std::string &Text) {
     int FD = ::open((Dir + "/" + Name).c_str(), O_CREAT | O_TRUNC | O_WRONLY,
                     0644);

@@ -1,6 +1,6 @@
 #include "support/Path.h"
 
-#include "ScopedEnv.h"
+#include "test/testsupport/ScopedEnv.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 using namespace oxil;
 namespace path = oxil::sys::path;
 using path::Style;
-using testing_support::ScopedEnv;
+using testsupport::ScopedEnv;
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "support/Process.h"
 #include "support/Program.h"
 
-#include "ScopedEnv.h"
-#include "TempDir.h"
+#include "test/testsupport/ScopedEnv.h"
+#include "test/testsupport/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +13,8 @@
 
 using namespace oxil;
 using namespace oxil::sys;
-using testing_support::ScopedEnv;
-using testing_support::TempDir;
+using testsupport::ScopedEnv;
+using testsupport::TempDir;
 
 namespace {
 

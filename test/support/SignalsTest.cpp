@@ -1,6 +1,8 @@
 #include "support/Signals.h"
 #include "support/ThreadLocal.h"
 
+#include "test/testsupport/TempDir.h"
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -16,13 +18,9 @@ namespace {
 
 /// A temporary regular file, removed at the end of the test if still there.
 struct TempFile {
-  char Path[64] = "/tmp/oxil-signals-XXXXXX";
-  TempFile() {
-    int Fd = ::mkstemp(Path);
-    if (Fd >= 0)
-      ::close(Fd);
-  }
-  ~TempFile() { ::unlink(Path); }
+  testsupport::TempDir Dir;
+  std::string Name = Dir.write("file", "");
+  const char *Path = Name.c_str();
   bool exists() const {
     struct stat St;
     return ::stat(Path, &St) == 0;

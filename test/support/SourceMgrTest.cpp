@@ -1,6 +1,6 @@
 #include "support/SourceMgr.h"
 
-#include "ColorStream.h"
+#include "test/testsupport/ColorStream.h"
 #include "support/MemoryBuffer.h"
 #include "support/raw_ostream.h"
 
@@ -10,6 +10,7 @@
 #include <vector>
 
 using namespace oxil;
+using testsupport::ColorStream;
 
 namespace {
 

@@ -4,6 +4,8 @@
 #include "support/Watchdog.h"
 #include "support/raw_ostream.h"
 
+#include "test/testsupport/TempDir.h"
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -147,11 +149,10 @@ TEST(StackTraceDeathTest, CrashReporterSwitch) {
 TEST(StackTraceDeathTest, SymbolizerIsNeverStarted) {
   // Even with a program of that name on the search path and beside the
   // executable, the trace is the plain listing.
+  testsupport::TempDir Temp;
+  const char *Dir = Temp.path().c_str();
   EXPECT_EXIT(
       {
-        char Dir[] = "/tmp/oxil-symbolizer-XXXXXX";
-        if (!::mkdtemp(Dir))
-          std::_Exit(2);
         std::string Tool = std::string(Dir) + "/oxil-symbolizer";
         FILE *F = std::fopen(Tool.c_str(), "w");
         std::fputs("#!/bin/sh\necho started >&2\n", F);
@@ -161,8 +162,6 @@ TEST(StackTraceDeathTest, SymbolizerIsNeverStarted) {
         static std::string Argv0 = std::string(Dir) + "/prog";
         sys::PrintStackTraceOnErrorSignal(Argv0);
         sys::RunSignalHandlers();
-        ::unlink(Tool.c_str());
-        ::rmdir(Dir);
         std::_Exit(0);
       },
       ::testing::ExitedWithCode(0), "^0  [^ ]+ +0x[0-9a-f]{16}");

@@ -1,17 +1,19 @@
 #include "support/Statistic.h"
+#include "support/CommandLine.h"
 #include "support/ManagedStatic.h"
 
-#include "ChildRun.h"
-#include "TempDir.h"
+#include "test/testsupport/ChildProcess.h"
+#include "test/testsupport/Files.h"
+#include "test/testsupport/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <thread>
 
 using namespace oxil;
-using testing_support::readFile;
-using testing_support::runInChild;
-using testing_support::TempDir;
+using testsupport::readFile;
+using testsupport::expectInChild;
+using testsupport::TempDir;
 
 #define DEBUG_TYPE "statistic-test"
 
@@ -39,7 +41,7 @@ TEST(StatisticDeathTest, NoticeOnlyWithStats) {
       {{"-stats"}, false, "^$", 0},
   };
   for (const Case &C : Cases) {
-    runInChild(C.Args, C.Stderr.c_str(), [&] {
+    expectInChild(C.Args, C.Stderr.c_str(), [&] {
       if (C.Bump) {
         ++NumLookups;
         ++NumLookups;
@@ -60,7 +62,7 @@ TEST(StatisticDeathTest, NoticeGoesToTheInfoOutputFile) {
   TempDir D;
   std::string Out = D.write("stats.txt", "earlier\n");
   std::vector<std::string> Args{"-stats", "-info-output-file=" + Out};
-  runInChild(Args, "^$", [&] {
+  expectInChild(Args, "^$", [&] {
     ++NumLookups;
     oxil_shutdown();
     // A second shutdown finds nothing left to print.
@@ -71,10 +73,10 @@ TEST(StatisticDeathTest, NoticeGoesToTheInfoOutputFile) {
 
 TEST(StatisticDeathTest, RandomSeedOption) {
   std::vector<std::string> Good{"-rng-seed=5"};
-  runInChild(Good, "^$", [&] {});
+  expectInChild(Good, "^$", [&] {});
   EXPECT_EXIT(
       {
-        testing_support::parseArgs({"-rng-seed=five"});
+        testsupport::parseArgs({"-rng-seed=five"});
         std::_Exit(0);
       },
       ::testing::ExitedWithCode(1), "rng-seed");
@@ -82,7 +84,7 @@ TEST(StatisticDeathTest, RandomSeedOption) {
 
 TEST(StatisticDeathTest, ConcurrentIncrementsRegisterOnce) {
   std::vector<std::string> Args{"-stats"};
-  runInChild(Args, std::string("^") + Notice + "$", [&] {
+  expectInChild(Args, std::string("^") + Notice + "$", [&] {
     std::vector<std::thread> Threads;
     for (int I = 0; I < 8; ++I)
       Threads.emplace_back([] {

@@ -1,8 +1,10 @@
 #include "support/Timer.h"
+#include "support/CommandLine.h"
 #include "support/raw_ostream.h"
 
-#include "ChildRun.h"
-#include "TempDir.h"
+#include "test/testsupport/ChildProcess.h"
+#include "test/testsupport/Files.h"
+#include "test/testsupport/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +12,9 @@
 #include <unistd.h>
 
 using namespace oxil;
-using testing_support::readFile;
-using testing_support::runInChild;
-using testing_support::TempDir;
+using testsupport::readFile;
+using testsupport::expectInChild;
+using testsupport::TempDir;
 
 namespace {
 
@@ -63,7 +65,7 @@ TEST(TimeRecordDeathTest, MemoryIsReadOnlyWithTrackMemory) {
     bool Tracked;
   } Cases[] = {{{}, false}, {{"-track-memory"}, true}};
   for (const Case &C : Cases)
-    runInChild(C.Args, "^$", [&] {
+    expectInChild(C.Args, "^$", [&] {
       // Something is always allocated by now (the test framework itself).
       std::unique_ptr<int> Held(new int(1));
       bool Tracked = TimeRecord::getCurrentTime(true).getMemUsed() > 0 &&
@@ -101,7 +103,7 @@ TEST(TimerGroupDeathTest, NamedGroupTable) {
   TempDir D;
   std::string Out = D / "timers.txt";
   std::vector<std::string> Args{"-info-output-file=" + Out};
-  runInChild(Args, "^$", [&] {
+  expectInChild(Args, "^$", [&] {
     TimerGroup G("g", "Test timers");
     Timer *B = new Timer("b", "second step", G);
     Timer *A = new Timer("a", "first step", G);
@@ -131,7 +133,7 @@ TEST(TimerGroupDeathTest, DefaultGroupTableHasNoTotalLine) {
   TempDir D;
   std::string Out = D / "timers.txt";
   std::vector<std::string> Args{"-info-output-file=" + Out};
-  runInChild(Args, "^$", [&] {
+  expectInChild(Args, "^$", [&] {
     Timer T("t", "lone step");
     T.addTimeForTesting({0.25, 0, 0, 0});
   });
@@ -152,7 +154,7 @@ TEST(TimerGroupDeathTest, DescriptionIndentAndAppending) {
   std::string Out = D / "timers.txt";
   D.write("timers.txt", "earlier text\n");
   std::vector<std::string> Args{"-info-output-file=" + Out};
-  runInChild(Args, "^$", [&] {
+  expectInChild(Args, "^$", [&] {
     for (const Case &C : Cases) {
       TimerGroup G("g", std::string(C.Length, 'd'));
       Timer T("t", "x", G);
@@ -176,7 +178,7 @@ TEST(TimerGroupDeathTest, DescriptionIndentAndAppending) {
 
 TEST(InfoOutputFileDeathTest, DefaultIsStandardError) {
   std::vector<std::string> Args;
-  runInChild(Args, "^===-+===\n +Miscellaneous Ungrouped Timers\n", [&] {
+  expectInChild(Args, "^===-+===\n +Miscellaneous Ungrouped Timers\n", [&] {
     Timer T("t", "step");
     T.addTimeForTesting({1, 0, 0, 0});
   });
@@ -186,7 +188,7 @@ TEST(InfoOutputFileDeathTest, DashIsStandardOutput) {
   TempDir D;
   std::string Out = D / "stdout.txt";
   std::vector<std::string> Args{"-info-output-file=-"};
-  runInChild(Args, "^$", [&] {
+  expectInChild(Args, "^$", [&] {
     int Fd = ::open(Out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     ::dup2(Fd, 1);
     std::unique_ptr<raw_fd_ostream> OS = CreateInfoOutputFile();
@@ -199,7 +201,7 @@ TEST(InfoOutputFileDeathTest, UnwritablePathFallsBackToStandardError) {
   TempDir D;
   std::string Bad = D / "missing-dir/out.txt";
   std::vector<std::string> Args{"-info-output-file=" + Bad};
-  runInChild(Args,
+  expectInChild(Args,
              "^Error opening info-output-file '" + Bad +
                  " for appending!\ntext\n$",
              [&] {

@@ -1,7 +1,7 @@
 #include "support/VirtualFileSystem.h"
 
 #include "support/Path.h"
-#include "TempDir.h"
+#include "test/testsupport/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 
 using namespace oxil;
 namespace fs = oxil::sys::fs;
-using testing_support::TempDir;
+using testsupport::TempDir;
 
 namespace {
 

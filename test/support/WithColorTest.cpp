@@ -1,6 +1,6 @@
 #include "support/WithColor.h"
 
-#include "ColorStream.h"
+#include "test/testsupport/ColorStream.h"
 #include "support/CommandLine.h"
 #include "support/SourceMgr.h"
 #include "support/StringMap.h"
@@ -11,6 +11,7 @@
 #include <string>
 
 using namespace oxil;
+using testsupport::ColorStream;
 
 namespace {
 

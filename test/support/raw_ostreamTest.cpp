@@ -3,6 +3,8 @@
 #include "support/Format.h"
 #include "support/SmallString.h"
 
+#include "test/testsupport/TempDir.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -273,16 +275,9 @@ TEST(raw_ostreamTest, ErrsIsUnbuffered) {
 
 class FdStreamTest : public ::testing::Test {
 protected:
-  std::string Dir;
-  void SetUp() override {
-    char Template[] = "/tmp/fdstream-XXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(Template));
-    Dir = Template;
-  }
-  void TearDown() override {
-    std::string Cmd = "rm -rf '" + Dir + "'";
-    ASSERT_EQ(0, system(Cmd.c_str()));
-  }
+  testsupport::TempDir Temp;
+  std::string Dir = Temp.path();
+  void SetUp() override { ASSERT_FALSE(Dir.empty()); }
   std::string read(const std::string &Path) {
     std::string Out;
     int FD = ::open(Path.c_str(), O_RDONLY);

@@ -7,7 +7,9 @@
 #include "rewrite/Rewriter.h"
 #include "support/MemoryBuffer.h"
 #include "support/VirtualFileSystem.h"
-#include "../support/TempDir.h"
+#include "test/testsupport/SourceFixture.h"
+#include "test/testsupport/TempDir.h"
+#include "test/testsupport/Files.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +19,8 @@
 
 using namespace quorl;
 using namespace quorl::tooling;
-using testing_support::TempDir;
+using testsupport::readFile;
+using testsupport::TempDir;
 
 namespace {
 
@@ -117,29 +120,12 @@ TEST(ApplyReplacementsTest, AgreesWithPlainStringEdits) {
   }
 }
 
-std::string readFile(const std::string &Path) {
-  std::ifstream In(Path, std::ios::binary);
-  std::stringstream S;
-  S << In.rdbuf();
-  return S.str();
-}
 
 /// Real files in a temporary directory, edited through a rewriter.
-class ApplyThroughRewriterTest : public ::testing::Test {
+class ApplyThroughRewriterTest : public ::testing::Test,
+                                 protected testsupport::SourceFixture {
 protected:
-  ApplyThroughRewriterTest()
-      : FileMgr(FileSystemOptions(), oxil::vfs::getRealFileSystem()),
-        Diags(oxil::IntrusiveRefCntPtr<DiagnosticIDs>(new DiagnosticIDs),
-              oxil::IntrusiveRefCntPtr<DiagnosticOptions>(
-                  new DiagnosticOptions)),
-        SM(Diags, FileMgr), Rewrite(SM, LangOpts) {}
-
   TempDir Dir;
-  LangOptions LangOpts;
-  FileManager FileMgr;
-  DiagnosticsEngine Diags;
-  SourceManager SM;
-  Rewriter Rewrite;
 };
 
 TEST_F(ApplyThroughRewriterTest, AppliesWhatFitsAndWritesIt) {

@@ -5,13 +5,13 @@
 //
 //===----------------------------------------------------------------------===//
 
-#ifndef QUORL_TEST_SUPPORT_SCOPEDENV_H
-#define QUORL_TEST_SUPPORT_SCOPEDENV_H
+#ifndef QUORL_TEST_TESTSUPPORT_SCOPEDENV_H
+#define QUORL_TEST_TESTSUPPORT_SCOPEDENV_H
 
 #include <cstdlib>
 #include <string>
 
-namespace testing_support {
+namespace testsupport {
 
 class ScopedEnv {
 public:
@@ -36,6 +36,6 @@ private:
   std::string Old;
 };
 
-} // namespace testing_support
+} // namespace testsupport
 
-#endif // QUORL_TEST_SUPPORT_SCOPEDENV_H
+#endif // QUORL_TEST_TESTSUPPORT_SCOPEDENV_H

@@ -2,16 +2,16 @@
 // each colour change as a visible marker: "<N>" with "b" for bold and "g"
 // for background, and "</>" for a reset.
 
-#ifndef QUORL_TEST_SUPPORT_COLORSTREAM_H
-#define QUORL_TEST_SUPPORT_COLORSTREAM_H
+#ifndef QUORL_TEST_TESTSUPPORT_COLORSTREAM_H
+#define QUORL_TEST_TESTSUPPORT_COLORSTREAM_H
 
 #include "support/raw_ostream.h"
 
 #include <string>
 
-namespace oxil {
+namespace testsupport {
 
-class ColorStream : public raw_ostream {
+class ColorStream : public oxil::raw_ostream {
 public:
   ColorStream(std::string &Out, bool HasColors)
       : raw_ostream(/*unbuffered=*/true), Out(Out), HasColors(HasColors) {}
@@ -37,6 +37,6 @@ private:
   bool HasColors;
 };
 
-} // namespace oxil
+} // namespace testsupport
 
-#endif // QUORL_TEST_SUPPORT_COLORSTREAM_H
+#endif // QUORL_TEST_TESTSUPPORT_COLORSTREAM_H
