@@ -1,0 +1,1589 @@
+//===- ContinuationIndenter.cpp - Laying out one line ---------------------===//
+//
+// The state records and their orders, the break questions, placing a token
+// on the current or a new line, and the end-of-token handling of long and
+// multi-line tokens.
+//
+//===----------------------------------------------------------------------===//
+
+#include "format/ContinuationIndenter.h"
+
+#include "basic/SourceManager.h"
+#include "format/AnnotatedLine.h"
+#include "format/BreakableToken.h"
+#include "format/WhitespaceManager.h"
+
+#include <algorithm>
+#include <cassert>
+
+namespace quorl {
+namespace format {
+
+using oxil::Optional;
+using oxil::StringRef;
+
+using LK = FormatStyle::LanguageKind;
+using BAS = FormatStyle::BracketAlignmentStyle;
+using BCIS = FormatStyle::BreakConstructorInitializersStyle;
+using BILS = FormatStyle::BreakInheritanceListStyle;
+using BOS = FormatStyle::BinaryOperatorStyle;
+using BS = FormatStyle::BraceBreakingStyle;
+using BTDS = FormatStyle::BreakTemplateDeclarationsStyle;
+using PPDIS = FormatStyle::PPDirectiveIndentStyle;
+using RTBS = FormatStyle::ReturnTypeBreakingStyle;
+using SFS = FormatStyle::ShortFunctionStyle;
+using UT = FormatStyle::UseTabStyle;
+using BPS = FormatStyle::BinPackStyle;
+
+//===----------------------------------------------------------------------===//
+// Small predicates
+//===----------------------------------------------------------------------===//
+
+static bool isBlock(const FormatToken &Tok) {
+  return Tok.BlockKind == BraceBlockKind::Block;
+}
+
+static bool isBracedInit(const FormatToken &Tok) {
+  return Tok.BlockKind == BraceBlockKind::BracedInit;
+}
+
+static bool isProtoLike(const FormatStyle &Style) {
+  return Style.Language == LK::Proto || Style.Language == LK::TextProto;
+}
+
+static bool isCppOrObjC(const FormatStyle &Style) {
+  return Style.Language == LK::Cpp || Style.Language == LK::ObjC;
+}
+
+/// Current itself, or the first later token that is no comment (Current
+/// when there is none).
+static const FormatToken &nextNonComment(const FormatToken &Current) {
+  if (Current.isNot(tok::comment))
+    return Current;
+  const FormatToken *Next = Current.getNextNonComment();
+  return Next ? *Next : Current;
+}
+
+static bool startsSegmentOfBuilderTypeCall(const FormatToken &Tok) {
+  return Tok.isMemberAccess() && Tok.Previous && Tok.Previous->closesScope();
+}
+
+static bool startsNextParameter(const FormatToken &Current,
+                                const FormatStyle &Style) {
+  const FormatToken &Previous = *Current.Previous;
+  if (Current.is(TokenType::CtorInitializerComma) &&
+      Style.BreakConstructorInitializers == BCIS::BeforeComma)
+    return true;
+  if (Style.Language == LK::Proto && Current.is(TokenType::SelectorName))
+    return true;
+  return Previous.is(tok::comma) && !Current.isTrailingComment() &&
+         !(Previous.is(TokenType::CtorInitializerComma) &&
+           Style.BreakConstructorInitializers == BCIS::BeforeComma) &&
+         !(Previous.is(TokenType::InheritanceComma) &&
+           Style.BreakInheritanceList == BILS::BeforeComma);
+}
+
+static bool opensProtoMessageField(const FormatToken &Tok,
+                                   const FormatStyle &Style) {
+  return Tok.is(tok::less) &&
+         (Style.Language == LK::TextProto ||
+          (Style.Language == LK::Proto &&
+           (Tok.NestingLevel > 0 ||
+            (Tok.Previous && Tok.Previous->is(tok::equal)))));
+}
+
+/// A block's closing brace, or a closer directly after one.
+static bool closesScopeAfterBlock(const FormatToken &Tok) {
+  if (isBlock(Tok))
+    return true;
+  if (Tok.closesScope())
+    return Tok.Previous && closesScopeAfterBlock(*Tok.Previous);
+  return false;
+}
+
+/// The width from Tok to the end of the unbreakable run after its matching
+/// bracket. A nested braced list whose level breaks before its closing
+/// brace ends the run at that brace.
+static unsigned getLengthToMatchingParen(const FormatToken &Tok,
+                                         const oxil::SmallVectorImpl<ParenState> &Stack) {
+  if (!Tok.MatchingParen)
+    return 0;
+  const FormatToken *End = Tok.MatchingParen;
+  // The search position only moves down over the whole walk.
+  int StackIndex = static_cast<int>(Stack.size()) - 1;
+  auto FindParenState = [&](const FormatToken *Opener) -> const ParenState * {
+    while (StackIndex >= 0 && Stack[StackIndex].Tok != Opener)
+      --StackIndex;
+    return StackIndex >= 0 ? &Stack[StackIndex] : nullptr;
+  };
+  for (; End->Next && !End->Next->CanBreakBefore; End = End->Next) {
+    const FormatToken *Next = End->Next;
+    if (!Next->closesScope() || !Next->MatchingParen)
+      continue;
+    const FormatToken *Opener = Next->MatchingParen;
+    if (Opener->isOneOf(tok::left_brace, TokenType::ArrayInitializerLSquare,
+                        tok::less)) {
+      const ParenState *State = FindParenState(Opener);
+      if (State && State->BreakBeforeClosingBrace)
+        break;
+    }
+  }
+  return End->TotalLength - Tok.TotalLength + 1;
+}
+
+static unsigned getLengthToNextOperator(const FormatToken &Tok) {
+  if (!Tok.NextOperator)
+    return 0;
+  return Tok.NextOperator->TotalLength - Tok.TotalLength;
+}
+
+//===----------------------------------------------------------------------===//
+// State orders
+//===----------------------------------------------------------------------===//
+
+bool ParenState::operator<(const ParenState &Other) const {
+  if (Indent != Other.Indent)
+    return Indent < Other.Indent;
+  if (LastSpace != Other.LastSpace)
+    return LastSpace < Other.LastSpace;
+  if (NestedBlockIndent != Other.NestedBlockIndent)
+    return NestedBlockIndent < Other.NestedBlockIndent;
+  if (FirstLessLess != Other.FirstLessLess)
+    return FirstLessLess < Other.FirstLessLess;
+  if (BreakBeforeClosingBrace != Other.BreakBeforeClosingBrace)
+    return BreakBeforeClosingBrace;
+  if (QuestionColumn != Other.QuestionColumn)
+    return QuestionColumn < Other.QuestionColumn;
+  if (AvoidBinPacking != Other.AvoidBinPacking)
+    return AvoidBinPacking;
+  if (BreakBeforeParameter != Other.BreakBeforeParameter)
+    return BreakBeforeParameter;
+  if (NoLineBreak != Other.NoLineBreak)
+    return NoLineBreak;
+  if (LastOperatorWrapped != Other.LastOperatorWrapped)
+    return LastOperatorWrapped;
+  if (ColonPos != Other.ColonPos)
+    return ColonPos < Other.ColonPos;
+  if (StartOfFunctionCall != Other.StartOfFunctionCall)
+    return StartOfFunctionCall < Other.StartOfFunctionCall;
+  if (StartOfArraySubscripts != Other.StartOfArraySubscripts)
+    return StartOfArraySubscripts < Other.StartOfArraySubscripts;
+  if (CallContinuation != Other.CallContinuation)
+    return CallContinuation < Other.CallContinuation;
+  if (VariablePos != Other.VariablePos)
+    return VariablePos < Other.VariablePos;
+  if (ContainsLineBreak != Other.ContainsLineBreak)
+    return ContainsLineBreak;
+  if (ContainsUnwrappedBuilder != Other.ContainsUnwrappedBuilder)
+    return ContainsUnwrappedBuilder;
+  if (NestedBlockInlined != Other.NestedBlockInlined)
+    return NestedBlockInlined;
+  return false;
+}
+
+bool LineState::operator<(const LineState &Other) const {
+  if (NextToken != Other.NextToken)
+    return NextToken < Other.NextToken;
+  if (Column != Other.Column)
+    return Column < Other.Column;
+  if (LineContainsContinuedForLoopSection !=
+      Other.LineContainsContinuedForLoopSection)
+    return LineContainsContinuedForLoopSection;
+  if (NoContinuation != Other.NoContinuation)
+    return NoContinuation;
+  if (StartOfLineLevel != Other.StartOfLineLevel)
+    return StartOfLineLevel < Other.StartOfLineLevel;
+  if (LowestLevelOnLine != Other.LowestLevelOnLine)
+    return LowestLevelOnLine < Other.LowestLevelOnLine;
+  if (StartOfStringLiteral != Other.StartOfStringLiteral)
+    return StartOfStringLiteral < Other.StartOfStringLiteral;
+  if (IgnoreStackForComparison || Other.IgnoreStackForComparison)
+    return false;
+  return std::lexicographical_compare(Stack.begin(), Stack.end(),
+                                      Other.Stack.begin(), Other.Stack.end());
+}
+
+//===----------------------------------------------------------------------===//
+// Raw-string styles
+//===----------------------------------------------------------------------===//
+
+RawStringFormatStyleManager::RawStringFormatStyleManager(
+    const FormatStyle &CodeStyle) {
+  for (const FormatStyle::RawStringFormat &RawStringFormat :
+       CodeStyle.RawStringFormats) {
+    Optional<FormatStyle> LanguageStyle =
+        CodeStyle.GetLanguageStyle(RawStringFormat.Language);
+    if (!LanguageStyle) {
+      FormatStyle PredefinedStyle;
+      if (!getPredefinedStyle(RawStringFormat.BasedOnStyle,
+                              RawStringFormat.Language, &PredefinedStyle)) {
+        PredefinedStyle = getOXILStyle(RawStringFormat.Language);
+        PredefinedStyle.Language = RawStringFormat.Language;
+      }
+      LanguageStyle = PredefinedStyle;
+    }
+    LanguageStyle->ColumnLimit = CodeStyle.ColumnLimit;
+    // A key already present keeps its first style.
+    for (StringRef Delimiter : RawStringFormat.Delimiters)
+      DelimiterStyle.try_emplace(Delimiter, *LanguageStyle);
+    for (StringRef EnclosingFunction : RawStringFormat.EnclosingFunctions)
+      EnclosingFunctionStyle.try_emplace(EnclosingFunction, *LanguageStyle);
+  }
+}
+
+Optional<FormatStyle>
+RawStringFormatStyleManager::getDelimiterStyle(StringRef Delimiter) const {
+  auto It = DelimiterStyle.find(Delimiter);
+  if (It == DelimiterStyle.end())
+    return oxil::None;
+  return It->second;
+}
+
+Optional<FormatStyle> RawStringFormatStyleManager::getEnclosingFunctionStyle(
+    StringRef EnclosingFunction) const {
+  auto It = EnclosingFunctionStyle.find(EnclosingFunction);
+  if (It == EnclosingFunctionStyle.end())
+    return oxil::None;
+  return It->second;
+}
+
+Optional<StringRef> getRawStringDelimiter(StringRef TokenText) {
+  if (TokenText.size() < 5 || !TokenText.startswith("R\"") ||
+      !TokenText.endswith("\""))
+    return oxil::None;
+  // Delimiters have at most 16 characters, so "(" is among the first 19.
+  size_t LParenPos = TokenText.substr(0, 19).find('(');
+  if (LParenPos == StringRef::npos)
+    return oxil::None;
+  StringRef Delimiter = TokenText.substr(2, LParenPos - 2);
+  size_t RParenPos = TokenText.size() - Delimiter.size() - 2;
+  if (TokenText[RParenPos] != ')')
+    return oxil::None;
+  if (!TokenText.substr(RParenPos + 1).startswith(Delimiter))
+    return oxil::None;
+  return Delimiter;
+}
+
+//===----------------------------------------------------------------------===//
+// The indenter
+//===----------------------------------------------------------------------===//
+
+ContinuationIndenter::ContinuationIndenter(const FormatStyle &Style,
+                                           const AdditionalKeywords &Keywords,
+                                           const SourceManager &SourceMgr,
+                                           WhitespaceManager &Whitespaces,
+                                           encoding::Encoding Encoding,
+                                           bool BinPackInconclusiveFunctions)
+    : Style(Style), Keywords(Keywords), SourceMgr(SourceMgr),
+      Whitespaces(Whitespaces), Encoding(Encoding),
+      BinPackInconclusiveFunctions(BinPackInconclusiveFunctions),
+      CommentPragmasRegex(Style.CommentPragmas), RawStringFormats(Style) {}
+
+ContinuationIndenter::~ContinuationIndenter() = default;
+
+unsigned ContinuationIndenter::getColumnLimit(const LineState &State) const {
+  // Leave room for the backslash that continues a directive.
+  return Style.ColumnLimit - (State.Line->InPPDirective ? 2 : 0);
+}
+
+LineState ContinuationIndenter::getInitialState(unsigned FirstIndent,
+                                                unsigned FirstStartColumn,
+                                                const AnnotatedLine *Line,
+                                                bool DryRun) {
+  LineState State;
+  State.FirstIndent = FirstIndent;
+  if (FirstStartColumn && Line->First->NewlinesBefore == 0)
+    State.Column = FirstStartColumn;
+  else
+    State.Column = FirstIndent;
+  // With the indent after the hash, the hash itself stays in column 0.
+  if (Style.IndentPPDirectives == PPDIS::AfterHash &&
+      (Line->Type == LineType::PreprocessorDirective ||
+       Line->Type == LineType::Import))
+    State.Column = 0;
+  State.Line = Line;
+  State.NextToken = Line->First;
+  State.Stack.push_back(ParenState(/*Tok=*/nullptr, FirstIndent, FirstIndent,
+                                   /*AvoidBinPacking=*/false,
+                                   /*NoLineBreak=*/false));
+  State.LineContainsContinuedForLoopSection = false;
+  State.NoContinuation = false;
+  State.StartOfStringLiteral = 0;
+  State.StartOfLineLevel = 0;
+  State.LowestLevelOnLine = 0;
+  State.IgnoreStackForComparison = false;
+
+  if (Style.Language == LK::TextProto) {
+    // Text protos put every field of the top level on its own line.
+    ParenState &Base = State.Stack.back();
+    Base.AvoidBinPacking = true;
+    Base.BreakBeforeParameter = true;
+    Base.AlignColons = false;
+  }
+
+  moveStateToNextToken(State, DryRun, /*Newline=*/false);
+  return State;
+}
+
+bool ContinuationIndenter::canBreak(const LineState &State) {
+  const FormatToken &Current = *State.NextToken;
+  const FormatToken &Previous = *Current.Previous;
+  const ParenState &Top = State.Stack.back();
+  assert(&Previous == Current.Previous);
+
+  // 1. No break where the annotator forbids one, except before the closing
+  //    brace of a level that breaks before it.
+  if (!Current.CanBreakBefore &&
+      !(Top.BreakBeforeClosingBrace &&
+        Current.closesBlockOrBlockTypeList(Style)))
+    return false;
+
+  // 2. The opening brace of a nested braced list stays with its first
+  //    element.
+  if (!Current.MustBreakBefore && Previous.is(tok::left_brace) &&
+      Previous.isNot(TokenType::DictLiteral) && isBracedInit(Previous) &&
+      Previous.Previous &&
+      Previous.Previous->isOneOf(tok::left_paren, tok::left_brace, tok::comma))
+    return false;
+
+  // 3. No break right after an opener when the line already went back to a
+  //    level below the one it started at.
+  if (Previous.opensScope() && Previous.isNot(tok::left_brace) &&
+      State.LowestLevelOnLine < State.StartOfLineLevel &&
+      State.LowestLevelOnLine < Current.NestingLevel)
+    return false;
+
+  // 4. A builder-type call kept on one line stays so.
+  if (Current.isMemberAccess() && Top.ContainsUnwrappedBuilder)
+    return false;
+
+  // 5. Blocks inlined among several nested blocks keep their brace.
+  if (Previous.is(tok::left_brace) && State.Stack.size() > 1 &&
+      State.Stack[State.Stack.size() - 2].NestedBlockInlined &&
+      State.Stack[State.Stack.size() - 2].HasMultipleNestedBlocks)
+    return false;
+
+  // 6. No break after a return type shorter than 6 columns.
+  if (Current.is(TokenType::FunctionDeclarationName) && State.Column < 6 &&
+      Style.AlwaysBreakAfterReturnType == RTBS::None)
+    return false;
+
+  // 7. Inside an operand that must stay whole, only operators and commas
+  //    may start a line.
+  if (!Current.isOneOf(TokenType::BinaryOperator, tok::comma) &&
+      Top.NoLineBreakInOperand)
+    return false;
+
+  // 8. Never right after the "[" of an Objective-C message.
+  if (Previous.is(tok::left_bracket) && Previous.is(TokenType::ObjCMethodExpr))
+    return false;
+
+  // 9. Otherwise as the level allows.
+  return !Top.NoLineBreak;
+}
+
+bool ContinuationIndenter::mustBreak(const LineState &State) {
+  const FormatToken &Current = *State.NextToken;
+  const FormatToken &Previous = *Current.Previous;
+  const ParenState &Top = State.Stack.back();
+
+  // 1. Forced by the annotator, or an inline-assembly colon.
+  if (Current.MustBreakBefore || Current.is(TokenType::InlineAsmColon))
+    return true;
+
+  // 2. The closing brace of a level that breaks before it.
+  if (Top.BreakBeforeClosingBrace && Current.closesBlockOrBlockTypeList(Style))
+    return true;
+
+  // 3. Each section of a broken for-loop head on its own line.
+  if (Previous.is(tok::semicolon) && State.LineContainsContinuedForLoopSection)
+    return true;
+
+  // 4. Objective-C selectors with a block argument.
+  if (Style.Language == LK::ObjC && Current.ObjCSelectorNameParts > 1 &&
+      Current.startsSequence(TokenType::SelectorName, tok::colon, tok::caret))
+    return true;
+
+  // 5. A new parameter (or ternary branch) on a level that breaks before
+  //    parameters.
+  if ((startsNextParameter(Current, Style) || Previous.is(tok::semicolon) ||
+       (Previous.is(TokenType::TemplateCloser) &&
+        Current.is(TokenType::StartOfName) && isCppOrObjC(Style) &&
+        (Previous.NestingLevel == 1 || Style.BinPackParameters)) ||
+       (Style.BreakBeforeTernaryOperators &&
+        Current.is(TokenType::ConditionalExpr) &&
+        Previous.isNot(tok::question)) ||
+       (!Style.BreakBeforeTernaryOperators &&
+        Previous.is(TokenType::ConditionalExpr))) &&
+      Top.BreakBeforeParameter && !Current.isTrailingComment() &&
+      !Current.isOneOf(tok::right_paren, tok::right_brace))
+    return true;
+
+  // 6. A dictionary, array or proto message that does not fit.
+  if (((Previous.is(tok::left_brace) && Previous.is(TokenType::DictLiteral)) ||
+       (Previous.is(TokenType::ArrayInitializerLSquare) &&
+        Previous.ParameterCount > 1) ||
+       opensProtoMessageField(Previous, Style)) &&
+      Style.ColumnLimit > 0 &&
+      State.Column + getLengthToMatchingParen(Previous, State.Stack) >
+          getColumnLimit(State) + 1)
+    return true;
+
+  // 7. A constructor-initializer colon when the initializers do not fit or
+  //    the level breaks before parameters.
+  const FormatToken &ColonCandidate =
+      Style.BreakConstructorInitializers == BCIS::AfterColon ? Previous
+                                                             : Current;
+  if (ColonCandidate.is(TokenType::CtorInitializerColon) &&
+      (State.Column + State.Line->Last->TotalLength - Previous.TotalLength >
+           getColumnLimit(State) ||
+       Top.BreakBeforeParameter) &&
+      (Style.AllowShortFunctionsOnASingleLine != SFS::All ||
+       Style.BreakConstructorInitializers != BCIS::BeforeColon ||
+       Style.ColumnLimit != 0))
+    return true;
+
+  // 8. The first selector part of an Objective-C method declaration.
+  if (Current.is(TokenType::ObjCMethodExpr) &&
+      Previous.isNot(TokenType::SelectorName) &&
+      State.Line->startsWith(TokenType::ObjCMethodSpecifier))
+    return true;
+
+  // 9. Further selector parts once one broke.
+  if (Current.is(TokenType::SelectorName) && Previous.isNot(tok::at) &&
+      Top.ObjCSelectorNameFound && Top.BreakBeforeParameter)
+    return true;
+
+  unsigned NewLineColumn = getNewLineColumn(State);
+
+  // 10. A member access whose segment would run past the limit.
+  if (Current.isMemberAccess() && Style.ColumnLimit != 0 &&
+      State.Column + getLengthToNextOperator(Current) > Style.ColumnLimit &&
+      (State.Column > NewLineColumn ||
+       Current.NestingLevel < State.StartOfLineLevel))
+    return true;
+
+  // 11. Builder-type call chains break at every segment once one broke.
+  if (startsSegmentOfBuilderTypeCall(Current) &&
+      (Top.CallContinuation != 0 || Top.BreakBeforeParameter) &&
+      !(State.Column <= NewLineColumn && Style.Language == LK::JavaScript) &&
+      !(closesScopeAfterBlock(Previous) && State.Column <= NewLineColumn))
+    return true;
+
+  // 12. After a template declaration whose level breaks before parameters.
+  if (Previous.ClosesTemplateDeclaration && Top.BreakBeforeParameter &&
+      Current.CanBreakBefore)
+    return true;
+
+  // 13. The rules below only apply when a break moves Current to the left.
+  if (State.Column <= NewLineColumn)
+    return false;
+
+  // 14. Multi-line strings start on a line of their own.
+  if (Style.AlwaysBreakBeforeMultilineStrings &&
+      (NewLineColumn == State.FirstIndent + Style.ContinuationIndentWidth ||
+       Previous.is(tok::comma) || Current.NestingLevel < 2) &&
+      !Previous.isOneOf(tok::keyword_return, tok::less_less, tok::at,
+                        Keywords.kw_dollar) &&
+      !Previous.isOneOf(TokenType::ConditionalExpr, TokenType::InlineAsmColon) &&
+      nextIsMultilineString(State))
+    return true;
+
+  // 15. After a binary operator on a level that breaks before parameters.
+  if (Previous.is(TokenType::BinaryOperator) && Current.CanBreakBefore) {
+    const FormatToken *BeforePrevious = Previous.Previous;
+    prec::Level Precedence = Previous.getPrecedence();
+    bool IsComparison =
+        (Precedence == prec::Equality || Precedence == prec::Relational ||
+         Precedence == prec::Spaceship) &&
+        BeforePrevious && BeforePrevious->isNot(TokenType::BinaryOperator);
+    bool LHSIsBinaryExpr =
+        BeforePrevious && BeforePrevious->EndsBinaryExpression;
+    if ((!IsComparison || LHSIsBinaryExpr) && !Current.isTrailingComment() &&
+        Precedence != prec::Assignment && Top.BreakBeforeParameter)
+      return true;
+  }
+  // 16. Before a binary operator on such a level.
+  else if (Current.is(TokenType::BinaryOperator) && Current.CanBreakBefore &&
+           Top.BreakBeforeParameter)
+    return true;
+
+  // 17. The first "<<" of a level that breaks before parameters.
+  if (Current.is(tok::less_less) &&
+      Current.isNot(TokenType::OverloadedOperator) &&
+      Top.BreakBeforeParameter && Top.FirstLessLess == 0)
+    return true;
+
+  // 18. After template declarations and annotations at the top level.
+  if (Current.NestingLevel == 0 && !Current.isTrailingComment()) {
+    if (Previous.ClosesTemplateDeclaration)
+      return Style.AlwaysBreakTemplateDeclarations != BTDS::No;
+    if (Previous.is(TokenType::FunctionAnnotationRParen))
+      return true;
+    if (Previous.is(TokenType::LeadingJavaAnnotation) &&
+        Current.isNot(tok::left_paren) &&
+        Current.isNot(TokenType::LeadingJavaAnnotation))
+      return true;
+  }
+
+  // 19. A function name after a broken return type.
+  if (((Current.is(TokenType::FunctionDeclarationName) &&
+        !(Style.Language == LK::CSharp &&
+          Style.AlwaysBreakAfterReturnType == RTBS::None)) ||
+       (Current.is(tok::keyword_operator) && Previous.isNot(tok::colon_colon))) &&
+      Previous.isNot(tok::keyword_template) && Top.BreakBeforeParameter)
+    return true;
+
+  // 20. A block's contents never start on the brace's line.
+  if (Style.ColumnLimit != 0 && Previous.is(tok::left_brace) &&
+      isBlock(Previous) && !Current.isOneOf(tok::right_brace, tok::comment))
+    return true;
+
+  // 21. A stream of output lines breaks after each line end.
+  if (Current.is(tok::less_less) &&
+      ((Previous.is(tok::identifier) && Previous.TokenText == "endl") ||
+       (Previous.Tok.isLiteral() &&
+        (Previous.TokenText.endswith("\\n\"") ||
+         Previous.TokenText == "'\\n'"))))
+    return true;
+
+  // 22. After a block comment of several lines.
+  if (Previous.is(TokenType::BlockComment) && Previous.IsMultiline)
+    return true;
+
+  // 23. Otherwise as the state asks.
+  return State.NoContinuation;
+}
+
+bool ContinuationIndenter::nextIsMultilineString(const LineState &State) {
+  const FormatToken &Current = *State.NextToken;
+  if (!Current.isStringLiteral() ||
+      Current.is(TokenType::ImplicitStringLiteral))
+    return false;
+  // Raw strings never count.
+  if (Current.TokenText.startswith("R\""))
+    return false;
+  if (Current.IsMultiline)
+    return true;
+  const FormatToken *Next = Current.getNextNonComment();
+  if (Next && Next->isStringLiteral())
+    return true;
+  return Style.ColumnLimit != 0 && Style.BreakStringLiterals &&
+         State.Column + Current.ColumnWidth + Current.UnbreakableTailLength >
+             Style.ColumnLimit;
+}
+
+unsigned ContinuationIndenter::addTokenToState(LineState &State, bool Newline,
+                                               bool DryRun,
+                                               unsigned ExtraSpaces) {
+  const FormatToken &Current = *State.NextToken;
+  State.NoContinuation = false;
+
+  // Pieces of an include path and the like keep their input spacing.
+  if (Current.is(TokenType::ImplicitStringLiteral) &&
+      (!Current.Previous->getIdentifierInfo() ||
+       Current.Previous->getIdentifierInfo()->getPPKeywordID() ==
+           tok::pp_keyword_none)) {
+    unsigned EndColumn =
+        SourceMgr.getSpellingColumnNumber(Current.WhitespaceRange.getEnd());
+    if (Current.LastNewlineOffset != 0) {
+      State.Column = EndColumn - 1;
+    } else {
+      unsigned StartColumn = SourceMgr.getSpellingColumnNumber(
+          Current.WhitespaceRange.getBegin());
+      State.Column += EndColumn - StartColumn;
+    }
+    moveStateToNextToken(State, DryRun, /*Newline=*/false);
+    return 0;
+  }
+
+  unsigned Penalty = 0;
+  if (Newline)
+    Penalty = addTokenOnNewLine(State, DryRun);
+  else
+    addTokenOnCurrentLine(State, DryRun, ExtraSpaces);
+  return moveStateToNextToken(State, DryRun, Newline) + Penalty;
+}
+
+void ContinuationIndenter::addTokenOnCurrentLine(LineState &State, bool DryRun,
+                                                 unsigned ExtraSpaces) {
+  FormatToken &Current = *State.NextToken;
+  const FormatToken &Previous = *State.NextToken->Previous;
+  ParenState &Top = State.Stack.back();
+
+  // 1. Remember where the declared variable starts, for later declarators.
+  if (Current.is(tok::equal) &&
+      (State.Line->First->is(tok::keyword_for) || Current.NestingLevel == 0) &&
+      Top.VariablePos == 0) {
+    Top.VariablePos = State.Column;
+    for (const FormatToken *Tok = &Previous;
+         Tok && Top.VariablePos >= Tok->ColumnWidth; Tok = Tok->Previous) {
+      Top.VariablePos -= Tok->ColumnWidth;
+      if (Tok->SpacesRequiredBefore != 0)
+        break;
+    }
+    if (Previous.PartOfMultiVariableDeclStmt)
+      Top.LastSpace = Top.VariablePos;
+  }
+
+  // 2. The spaces, and the indentation after the hash of a directive.
+  unsigned Spaces = Current.SpacesRequiredBefore + ExtraSpaces;
+  int PPColumnCorrection = 0;
+  if (Style.IndentPPDirectives == PPDIS::AfterHash && Previous.is(tok::hash) &&
+      State.FirstIndent > 0 &&
+      (State.Line->Type == LineType::PreprocessorDirective ||
+       State.Line->Type == LineType::Import)) {
+    Spaces += State.FirstIndent;
+    // With tabs the hash column counts as part of the indentation.
+    if (Style.UseTab != UT::Never)
+      PPColumnCorrection = -1;
+  }
+
+  // 3. Record.
+  if (!DryRun)
+    Whitespaces.replaceWhitespace(Current, /*Newlines=*/0, Spaces,
+                                  State.Column + Spaces + PPColumnCorrection);
+
+  // 4. Inheritance lists broken around their colon keep the rest together.
+  if ((Style.BreakInheritanceList == BILS::BeforeComma &&
+       Current.is(TokenType::InheritanceColon)) ||
+      (Style.BreakInheritanceList == BILS::AfterColon &&
+       Previous.is(TokenType::InheritanceColon)))
+    Top.NoLineBreak = true;
+
+  // 5. The first selector part fixes the colon column.
+  if (Current.is(TokenType::SelectorName) && !Top.ObjCSelectorNameFound) {
+    if (Current.LongestObjCSelectorName == 0)
+      Top.AlignColons = false;
+    else
+      Top.ColonPos =
+          std::max(std::max(State.FirstIndent + Style.ContinuationIndentWidth,
+                            Top.Indent) +
+                       Current.LongestObjCSelectorName,
+                   State.Column + Spaces + Current.ColumnWidth);
+  }
+
+  // 6. With AlwaysBreak, arguments that do not start after the opener's
+  //    line break may not break later.
+  if (Style.AlignAfterOpenBracket == BAS::AlwaysBreak &&
+      (Previous.isOneOf(tok::left_paren, tok::left_bracket,
+                        TokenType::TemplateOpener) ||
+       (Previous.is(tok::left_brace) && !isBlock(Previous) &&
+        Style.Cpp11BracedListStyle)) &&
+      State.Column > getNewLineColumn(State) &&
+      (!Previous.Previous ||
+       !Previous.Previous->isOneOf(tok::keyword_for, tok::keyword_while,
+                                   tok::keyword_switch)) &&
+      !Current.FakeLParens.empty() &&
+      Current.FakeLParens.back() > prec::Unknown)
+    Top.NoLineBreak = true;
+
+  // 7. Inside a template-string substitution.
+  if (Previous.is(TokenType::TemplateString) && Previous.opensScope())
+    Top.NoLineBreak = true;
+
+  // 8. Align later lines of the level after the opener.
+  if (Style.AlignAfterOpenBracket != BAS::DontAlign && Previous.opensScope() &&
+      Previous.isNot(TokenType::ObjCMethodExpr) &&
+      (Current.isNot(TokenType::LineComment) || isBracedInit(Previous)))
+    Top.Indent = State.Column + Spaces;
+
+  // 9. A level that avoids bin-packing keeps its parameters on one line
+  //    once one follows on the same line.
+  if (Top.AvoidBinPacking && startsNextParameter(Current, Style))
+    Top.NoLineBreak = true;
+
+  // 10. A builder-type call continued on the line.
+  if (startsSegmentOfBuilderTypeCall(Current) &&
+      State.Column > getNewLineColumn(State))
+    Top.ContainsUnwrappedBuilder = true;
+
+  // 11. Java lambda bodies after the arrow stay on the line.
+  if (Current.is(TokenType::LambdaArrow) && Style.Language == LK::Java)
+    Top.NoLineBreak = true;
+
+  // 12. A member access after a long call stays on the line.
+  if (Current.isMemberAccess() && Previous.is(tok::right_paren) &&
+      Previous.MatchingParen &&
+      Previous.TotalLength - Previous.MatchingParen->TotalLength > 10)
+    Top.NoLineBreak = true;
+
+  // 13. An operand that started on the operator's line stays whole.
+  const FormatToken *P = Current.getPreviousNonComment();
+  if (Current.isNot(tok::comment) && P &&
+      (P->is(TokenType::BinaryOperator) ||
+       (P->is(tok::comma) &&
+        !P->isOneOf(TokenType::OverloadedOperator,
+                    TokenType::CtorInitializerComma)) ||
+       (P->is(tok::colon) && P->is(TokenType::ConditionalExpr)))) {
+    prec::Level Precedence = P->getPrecedence();
+    if (Precedence != prec::Assignment && Precedence != prec::Relational &&
+        Precedence != prec::Spaceship) {
+      bool BreakBeforeOperator =
+          P->MustBreakBefore || P->is(tok::less_less) ||
+          (P->is(TokenType::BinaryOperator) &&
+           Style.BreakBeforeBinaryOperators != BOS::None) ||
+          (P->is(TokenType::ConditionalExpr) &&
+           Style.BreakBeforeTernaryOperators);
+      bool HasTwoOperands = P->OperatorIndex == 0 && !P->NextOperator &&
+                            P->isNot(TokenType::ConditionalExpr);
+      if ((!BreakBeforeOperator && !(HasTwoOperands && Style.AlignOperands)) ||
+          (BreakBeforeOperator && !Top.LastOperatorWrapped))
+        Top.NoLineBreakInOperand = true;
+    }
+  }
+
+  // 14. Advance.
+  State.Column += Spaces;
+
+  // 15. Where later lines of the level line up; the first rule that applies.
+  const FormatToken *BeforeParen = Previous.Previous;
+  bool AfterIfOrForParen =
+      Previous.is(tok::left_paren) && BeforeParen &&
+      (BeforeParen->isOneOf(tok::keyword_if, tok::keyword_for) ||
+       (BeforeParen->isOneOf(tok::keyword_constexpr, tok::identifier) &&
+        BeforeParen->getPreviousNonComment() &&
+        BeforeParen->getPreviousNonComment()->is(tok::keyword_if)));
+  if (Current.isNot(tok::comment) && AfterIfOrForParen) {
+    Top.LastSpace = State.Column;
+    Top.NestedBlockIndent = State.Column;
+  } else if (!Current.isOneOf(tok::comment, tok::caret) &&
+             ((Previous.is(tok::comma) &&
+               Previous.isNot(TokenType::OverloadedOperator)) ||
+              (Previous.is(tok::colon) &&
+               Previous.is(TokenType::ObjCMethodExpr)))) {
+    Top.LastSpace = State.Column;
+  } else if (Previous.is(TokenType::CtorInitializerColon) &&
+             Style.BreakConstructorInitializers == BCIS::AfterColon) {
+    Top.Indent = State.Column;
+    Top.LastSpace = State.Column;
+  } else if (Previous.isOneOf(TokenType::BinaryOperator,
+                              TokenType::ConditionalExpr,
+                              TokenType::CtorInitializerColon) &&
+             ((Previous.getPrecedence() != prec::Assignment &&
+               (Previous.isNot(tok::less_less) || Previous.OperatorIndex != 0 ||
+                Previous.NextOperator)) ||
+              Current.StartsBinaryExpression)) {
+    // Operands after an operator line up behind it unless operators start
+    // the lines.
+    if (Style.BreakBeforeBinaryOperators == BOS::None)
+      Top.LastSpace = State.Column;
+  } else if (Previous.is(TokenType::InheritanceColon)) {
+    Top.Indent = State.Column;
+    Top.LastSpace = State.Column;
+  } else if (Previous.opensScope() && Previous.MatchingParen) {
+    // A call continued by a member access after its closer.
+    const FormatToken *Next = Previous.MatchingParen->getNextNonComment();
+    if (Next && Next->isMemberAccess() && State.Stack.size() > 1 &&
+        State.Stack[State.Stack.size() - 2].CallContinuation == 0)
+      Top.LastSpace = State.Column;
+  }
+}
+
+unsigned ContinuationIndenter::addTokenOnNewLine(LineState &State,
+                                                 bool DryRun) {
+  FormatToken &Current = *State.NextToken;
+  const FormatToken &Previous = *State.NextToken->Previous;
+  const FormatToken &NextNonComment = nextNonComment(Current);
+  const FormatToken *P = Current.getPreviousNonComment();
+  ParenState &Top = State.Stack.back();
+
+  // 1. The first break on a level costs more.
+  unsigned Penalty = Current.SplitPenalty;
+  if (!Top.ContainsLineBreak)
+    Penalty += 15;
+  Top.ContainsLineBreak = true;
+
+  // 2. A break before the first "<<" of a short prefix.
+  if (NextNonComment.is(tok::less_less) && Top.FirstLessLess == 0 &&
+      (State.Column <= Style.ColumnLimit / 3 || Top.BreakBeforeParameter))
+    Penalty += Style.PenaltyBreakFirstLessLess;
+
+  // 3. The new column.
+  State.Column = getNewLineColumn(State);
+
+  // 4. Nested blocks indent from here, but not after a lambda arrow or for
+  //    a JavaScript function expression assigned at the top level.
+  bool JSFunctionExpression =
+      Style.Language == LK::JavaScript && Current.NestingLevel == 0 && P &&
+      P->is(tok::equal) &&
+      Current.isOneOf(Keywords.kw_async, Keywords.kw_function);
+  if (Current.isNot(TokenType::LambdaArrow) && !JSFunctionExpression)
+    Top.NestedBlockIndent = State.Column;
+
+  // 5. Call continuations and Objective-C colons.
+  if (NextNonComment.isMemberAccess()) {
+    if (Top.CallContinuation == 0)
+      Top.CallContinuation = State.Column;
+  } else if (NextNonComment.is(TokenType::SelectorName)) {
+    if (!Top.ObjCSelectorNameFound) {
+      if (NextNonComment.LongestObjCSelectorName == 0) {
+        Top.AlignColons = false;
+      } else {
+        unsigned MinIndent = Top.Indent;
+        if (State.Line->Type == LineType::ObjCMethodDecl ||
+            Style.IndentWrappedFunctionNames)
+          MinIndent = std::max(MinIndent, State.FirstIndent +
+                                              Style.ContinuationIndentWidth);
+        Top.ColonPos = MinIndent + std::max(NextNonComment.LongestObjCSelectorName,
+                                            NextNonComment.ColumnWidth);
+      }
+    } else if (Top.AlignColons && Top.ColonPos <= NextNonComment.ColumnWidth) {
+      Top.ColonPos = State.Column + NextNonComment.ColumnWidth;
+    }
+  } else if (P && P->is(tok::colon) &&
+             P->isOneOf(TokenType::ObjCMethodExpr, TokenType::DictLiteral) &&
+             State.Stack.size() > 1) {
+    State.Stack[State.Stack.size() - 2].LastSpace =
+        std::max(Top.LastSpace, Top.Indent) + Style.ContinuationIndentWidth;
+  }
+
+  // 6. A break after a parameter separator starts fresh.
+  if ((P && P->isOneOf(tok::comma, tok::semicolon) && !Top.AvoidBinPacking) ||
+      Previous.is(TokenType::BinaryOperator))
+    Top.BreakBeforeParameter = false;
+  if (P &&
+      P->isOneOf(TokenType::TemplateCloser, TokenType::JavaAnnotation) &&
+      Current.NestingLevel == 0)
+    Top.BreakBeforeParameter = false;
+
+  // 7. Conditionals broken once break at every branch.
+  if (NextNonComment.is(tok::question) || (P && P->is(tok::question)))
+    Top.BreakBeforeParameter = true;
+
+  // 8. A break before an operator.
+  if (Current.is(TokenType::BinaryOperator) && Current.CanBreakBefore)
+    Top.BreakBeforeParameter = false;
+
+  // 9. Record, keeping up to MaxEmptyLinesToKeep empty lines (none before
+  //    the closing brace of a lambda or function expression).
+  if (!DryRun) {
+    unsigned MaxEmptyLinesToKeep = Style.MaxEmptyLinesToKeep + 1;
+    if (Current.is(tok::right_brace) && Current.MatchingParen &&
+        !Current.MatchingParen->Children.empty())
+      MaxEmptyLinesToKeep = 1;
+    unsigned Newlines =
+        std::max(1u, std::min(Current.NewlinesBefore, MaxEmptyLinesToKeep));
+    bool ContinuePPDirective =
+        State.Line->InPPDirective && State.Line->Type != LineType::Import;
+    Whitespaces.replaceWhitespace(Current, Newlines, State.Column, State.Column,
+                                  ContinuePPDirective);
+  }
+
+  // 10. Later lines of the level line up here.
+  if (!Current.isTrailingComment())
+    Top.LastSpace = State.Column;
+  if (Current.is(tok::less_less))
+    Top.LastSpace += 3; // Operands after "<< " line up.
+
+  // 11. The line starts at this level.
+  State.StartOfLineLevel = Current.NestingLevel;
+  State.LowestLevelOnLine = Current.NestingLevel;
+
+  // 12. Every enclosing level now breaks before its parameters, except
+  //     around an inlined nested block's closing brace outside C++.
+  bool NestedBlockSpecialCase =
+      !isCppOrObjC(Style) && Current.is(tok::right_brace) &&
+      State.Stack.size() > 1 &&
+      State.Stack[State.Stack.size() - 2].NestedBlockInlined;
+  if (!NestedBlockSpecialCase)
+    for (unsigned I = 0, E = State.Stack.size() - 1; I != E; ++I)
+      State.Stack[I].BreakBeforeParameter = true;
+
+  // 13. A break in the middle of an expression keeps the parameters apart;
+  //     a break after a list opener breaks before its closer too.
+  if (P) {
+    if (!P->isOneOf(tok::comma, tok::colon, tok::semicolon) &&
+        (P->isNot(TokenType::TemplateCloser) || Current.NestingLevel != 0) &&
+        !P->isOneOf(TokenType::BinaryOperator,
+                    TokenType::FunctionAnnotationRParen,
+                    TokenType::JavaAnnotation,
+                    TokenType::LeadingJavaAnnotation) &&
+        Current.isNot(TokenType::BinaryOperator) && !P->opensScope())
+      Top.BreakBeforeParameter = true;
+    if (P->isOneOf(tok::left_brace, TokenType::ArrayInitializerLSquare) ||
+        opensProtoMessageField(*P, Style))
+      Top.BreakBeforeClosingBrace = true;
+  }
+
+  // 14. A level that avoids bin-packing puts each parameter on its own line.
+  if (Top.AvoidBinPacking) {
+    bool ColonBreak = Previous.is(TokenType::CtorInitializerColon) &&
+                      Style.BreakConstructorInitializers == BCIS::AfterColon;
+    if ((!Previous.isOneOf(tok::left_paren, tok::left_brace,
+                           TokenType::BinaryOperator) &&
+         !ColonBreak) ||
+        (!Style.AllowAllParametersOfDeclarationOnNextLine &&
+         State.Line->MustBeDeclaration) ||
+        (!Style.AllowAllArgumentsOnNextLine &&
+         !State.Line->MustBeDeclaration) ||
+        (!Style.AllowAllConstructorInitializersOnNextLine && ColonBreak) ||
+        Previous.is(TokenType::DictLiteral))
+      Top.BreakBeforeParameter = true;
+    if (ColonBreak && Style.AllowAllConstructorInitializersOnNextLine)
+      Top.BreakBeforeParameter = false;
+  }
+
+  return Penalty;
+}
+
+unsigned ContinuationIndenter::getNewLineColumn(const LineState &State) {
+  // 1. Nothing to place.
+  if (!State.NextToken || !State.NextToken->Previous)
+    return 0;
+  const FormatToken &Current = *State.NextToken;
+  const FormatToken &Previous = *Current.Previous;
+  const ParenState &Top = State.Stack.back();
+  const ParenState *Below =
+      State.Stack.size() > 1 ? &State.Stack[State.Stack.size() - 2] : nullptr;
+  const FormatToken &NextNonComment = nextNonComment(Current);
+  const FormatToken *P = Current.getPreviousNonComment();
+  unsigned ContinuationIndent =
+      std::max(Top.LastSpace, Top.Indent) + Style.ContinuationIndentWidth;
+
+  // 2. Java's extends and implements.
+  if (Style.Language == LK::Java &&
+      Current.isOneOf(Keywords.kw_extends, Keywords.kw_implements))
+    return std::max(Top.LastSpace, Top.Indent + Style.ContinuationIndentWidth);
+
+  // 3. Whitesmiths enums.
+  if (Style.BreakBeforeBraces == BS::Whitesmiths &&
+      State.Line->First->is(tok::keyword_enum))
+    return (State.Line->First->IndentLevel + 1) * Style.IndentWidth;
+
+  // 4. A block's opening brace.
+  if (NextNonComment.is(tok::left_brace) && isBlock(NextNonComment))
+    return Current.NestingLevel == 0 ? State.FirstIndent : Top.Indent;
+
+  // 5. Closing brackets and braces.
+  if ((Current.isOneOf(tok::right_bracket, tok::right_brace) ||
+       (Current.is(tok::greater) && isProtoLike(Style))) &&
+      Below) {
+    if (Current.closesBlockOrBlockTypeList(Style))
+      return Below->NestedBlockIndent;
+    if (Current.MatchingParen && isBracedInit(*Current.MatchingParen))
+      return Below->LastSpace;
+    return State.FirstIndent;
+  }
+
+  // 6. A closing parenthesis that ends the statement or precedes its body.
+  if (Current.is(tok::right_paren) && Below &&
+      (!Current.Next ||
+       Current.Next->isOneOf(tok::semicolon, tok::keyword_const, tok::left_brace)))
+    return Below->LastSpace;
+
+  // 7. The end of a template-string substitution.
+  if (NextNonComment.is(TokenType::TemplateString) &&
+      NextNonComment.closesScope() && Below)
+    return Below->LastSpace;
+
+  // 8. A dictionary key.
+  if (Current.is(tok::identifier) && Current.Next &&
+      (Current.Next->is(TokenType::DictLiteral) ||
+       (isProtoLike(Style) &&
+        Current.Next->isOneOf(tok::left_brace, tok::less))))
+    return Top.Indent;
+
+  // 9. Adjacent string literals line up.
+  if (NextNonComment.is(TokenType::ObjCStringLiteral) &&
+      State.StartOfStringLiteral != 0)
+    return State.StartOfStringLiteral - 1;
+  if (NextNonComment.isStringLiteral() && State.StartOfStringLiteral != 0)
+    return State.StartOfStringLiteral;
+
+  // 10. Stream operators line up with the first.
+  if (NextNonComment.is(tok::less_less) && Top.FirstLessLess != 0)
+    return Top.FirstLessLess;
+
+  // 11. Call chains.
+  if (NextNonComment.isMemberAccess())
+    return Top.CallContinuation != 0 ? Top.CallContinuation
+                                     : ContinuationIndent;
+
+  // 12. Conditional branches line up with the "?".
+  if (Top.QuestionColumn != 0 &&
+      ((NextNonComment.is(tok::colon) &&
+        NextNonComment.is(TokenType::ConditionalExpr)) ||
+       Previous.is(TokenType::ConditionalExpr)))
+    return Top.QuestionColumn;
+
+  // 13. Later declarators line up with the first variable.
+  if (Previous.is(tok::comma) && Top.VariablePos != 0)
+    return Top.VariablePos;
+
+  // 14. After templates and annotations, and unindented function names.
+  if ((P && (P->ClosesTemplateDeclaration ||
+             P->isOneOf(TokenType::AttributeParen, TokenType::AttributeSquare,
+                        TokenType::FunctionAnnotationRParen,
+                        TokenType::JavaAnnotation,
+                        TokenType::LeadingJavaAnnotation))) ||
+      (!Style.IndentWrappedFunctionNames &&
+       NextNonComment.isOneOf(tok::keyword_operator,
+                              TokenType::FunctionDeclarationName)))
+    return std::max(Top.LastSpace, Top.Indent);
+
+  // 15. Objective-C selector parts line up at their colons.
+  if (NextNonComment.is(TokenType::SelectorName)) {
+    if (!Top.ObjCSelectorNameFound) {
+      unsigned MinIndent = Top.Indent;
+      if (State.Line->Type == LineType::ObjCMethodDecl ||
+          Style.IndentWrappedFunctionNames)
+        MinIndent = std::max(MinIndent,
+                             State.FirstIndent + Style.ContinuationIndentWidth);
+      return MinIndent +
+             std::max(NextNonComment.LongestObjCSelectorName,
+                      NextNonComment.ColumnWidth) -
+             NextNonComment.ColumnWidth;
+    }
+    if (!Top.AlignColons)
+      return Top.Indent;
+    if (Top.ColonPos > NextNonComment.ColumnWidth)
+      return Top.ColonPos - NextNonComment.ColumnWidth;
+    return Top.Indent;
+  }
+
+  // 16. An Objective-C method colon.
+  if (NextNonComment.is(tok::colon) &&
+      NextNonComment.is(TokenType::ObjCMethodExpr))
+    return Top.ColonPos;
+
+  // 17. Array subscripts line up.
+  if (NextNonComment.is(TokenType::ArraySubscriptLSquare))
+    return Top.StartOfArraySubscripts != 0 ? Top.StartOfArraySubscripts
+                                           : ContinuationIndent;
+
+  // 18. The receiver of an Objective-C message.
+  if (NextNonComment.is(tok::identifier) && NextNonComment.FakeRParens == 0 &&
+      NextNonComment.Next &&
+      NextNonComment.Next->is(TokenType::ObjCMethodExpr))
+    return Top.Indent;
+
+  // 19. Declared names and what follows "=", "::" or a type colon.
+  if (NextNonComment.isOneOf(TokenType::StartOfName,
+                             TokenType::PointerOrReference) ||
+      Previous.isOneOf(tok::colon_colon, tok::equal, TokenType::JsTypeColon))
+    return ContinuationIndent;
+
+  // 20. After a dictionary or method colon.
+  if (P && P->is(tok::colon) &&
+      P->isOneOf(TokenType::ObjCMethodExpr, TokenType::DictLiteral))
+    return ContinuationIndent;
+
+  // 21. Constructor initializers and base lists broken after the colon.
+  if (NextNonComment.is(TokenType::CtorInitializerComma) ||
+      (P && P->is(TokenType::CtorInitializerColon) &&
+       Style.BreakConstructorInitializers == BCIS::AfterColon) ||
+      (P && P->is(TokenType::InheritanceColon) &&
+       Style.BreakInheritanceList == BILS::AfterColon))
+    return Top.Indent;
+
+  // 22. The colon itself.
+  if (NextNonComment.isOneOf(TokenType::CtorInitializerColon,
+                             TokenType::InheritanceColon,
+                             TokenType::InheritanceComma))
+    return State.FirstIndent + Style.ConstructorInitializerIndentWidth;
+
+  // 23. After a closing parenthesis, but not before an operator.
+  if (Previous.is(tok::right_paren) &&
+      !(Current.getPrecedence() > prec::Comma) &&
+      !Current.isOneOf(tok::colon, tok::comment))
+    return ContinuationIndent;
+
+  // 24. Proto extensions.
+  if (Current.is(TokenType::ProtoExtensionLSquare))
+    return Top.Indent;
+
+  // 25. A continuation of the line's own level.
+  if (Top.Indent == State.FirstIndent && P &&
+      !P->isOneOf(tok::right_brace, TokenType::CtorInitializerComma))
+    return Top.Indent + Style.ContinuationIndentWidth;
+
+  // 26. Otherwise the level's indent.
+  return Top.Indent;
+}
+
+unsigned ContinuationIndenter::moveStateToNextToken(LineState &State,
+                                                    bool DryRun, bool Newline) {
+  assert(!State.Stack.empty());
+  const FormatToken &Current = *State.NextToken;
+
+  // 1. Operand boundaries.
+  if (Current.isOneOf(tok::comma, TokenType::BinaryOperator))
+    State.Stack.back().NoLineBreakInOperand = false;
+  if (Current.is(TokenType::InheritanceColon))
+    State.Stack.back().AvoidBinPacking = true;
+
+  // 2. Stream operators and wrapped operators.
+  if (Current.is(tok::less_less) &&
+      Current.isNot(TokenType::OverloadedOperator)) {
+    if (State.Stack.back().FirstLessLess == 0)
+      State.Stack.back().FirstLessLess = State.Column;
+    else
+      State.Stack.back().LastOperatorWrapped = Newline;
+  }
+  if (Current.is(TokenType::BinaryOperator) && Current.isNot(tok::less_less))
+    State.Stack.back().LastOperatorWrapped = Newline;
+  if (Current.is(TokenType::ConditionalExpr) && Current.Previous &&
+      Current.Previous->isNot(TokenType::ConditionalExpr))
+    State.Stack.back().LastOperatorWrapped = Newline;
+
+  // 3. Array subscripts.
+  if (Current.is(TokenType::ArraySubscriptLSquare) &&
+      State.Stack.back().StartOfArraySubscripts == 0)
+    State.Stack.back().StartOfArraySubscripts = State.Column;
+
+  // 4. The "?" column.
+  if (Style.BreakBeforeTernaryOperators && Current.is(tok::question))
+    State.Stack.back().QuestionColumn = State.Column;
+  if (!Style.BreakBeforeTernaryOperators && Current.isNot(tok::colon)) {
+    const FormatToken *Before = Current.Previous;
+    while (Before && Before->isTrailingComment())
+      Before = Before->Previous;
+    if (Before && Before->is(tok::question))
+      State.Stack.back().QuestionColumn = State.Column;
+  }
+
+  // 5. The lowest level of the line.
+  if (!Current.opensScope() && !Current.closesScope() &&
+      Current.isNot(TokenType::PointerOrReference))
+    State.LowestLevelOnLine =
+        std::min(State.LowestLevelOnLine, Current.NestingLevel);
+
+  // 6. Call chains.
+  if (Current.isMemberAccess())
+    State.Stack.back().StartOfFunctionCall =
+        Current.NextOperator ? State.Column : 0;
+
+  // 7. Selectors.
+  if (Current.is(TokenType::SelectorName))
+    State.Stack.back().ObjCSelectorNameFound = true;
+
+  // 8. Constructor initializers.
+  if (Current.is(TokenType::CtorInitializerColon)) {
+    ParenState &Top = State.Stack.back();
+    if (Style.BreakConstructorInitializers != BCIS::AfterColon) {
+      // Initializers line up after ": ", commas with the colon.
+      Top.Indent =
+          State.Column +
+          (Style.BreakConstructorInitializers == BCIS::BeforeComma ? 0 : 2);
+      Top.NestedBlockIndent = Top.Indent;
+      if (Style.ConstructorInitializerAllOnOneLineOrOnePerLine) {
+        Top.AvoidBinPacking = true;
+        Top.BreakBeforeParameter =
+            !Style.AllowAllConstructorInitializersOnNextLine;
+      } else {
+        Top.BreakBeforeParameter = false;
+      }
+    } else {
+      Top.Indent = State.FirstIndent + Style.ConstructorInitializerIndentWidth;
+      Top.NestedBlockIndent = Top.Indent;
+      if (Style.ConstructorInitializerAllOnOneLineOrOnePerLine)
+        Top.AvoidBinPacking = true;
+    }
+  }
+
+  // 9. Base lists.
+  if (Current.is(TokenType::InheritanceColon))
+    State.Stack.back().Indent =
+        State.FirstIndent + Style.ConstructorInitializerIndentWidth;
+
+  // 10. Blocks after a wrapped operator indent behind it.
+  if (Current.isOneOf(TokenType::BinaryOperator, TokenType::ConditionalExpr) &&
+      Newline)
+    State.Stack.back().NestedBlockIndent =
+        State.Column + Current.ColumnWidth + 1;
+
+  // 11. Lambdas.
+  if (Current.isOneOf(TokenType::LambdaLSquare, TokenType::LambdaArrow))
+    State.Stack.back().LastSpace = State.Column;
+
+  // 12. Inlined nested blocks.
+  const FormatToken *P = Current.getPreviousNonComment();
+  if (Current.isNot(tok::comment) && P &&
+      ((P->is(tok::left_brace) && P->isNot(TokenType::DictLiteral)) ||
+       P->is(TokenType::ArrayInitializerLSquare)) &&
+      State.Stack.size() > 1 && !State.Stack.back().HasMultipleNestedBlocks) {
+    ParenState &Below = State.Stack[State.Stack.size() - 2];
+    if (Below.NestedBlockInlined && Newline)
+      for (unsigned I = 0, E = State.Stack.size() - 1; I != E; ++I)
+        State.Stack[I].NoLineBreak = true;
+    State.Stack[State.Stack.size() - 2].NestedBlockInlined = false;
+  }
+  if (P &&
+      (P->isOneOf(tok::left_paren, tok::comma, tok::colon) ||
+       P->isOneOf(TokenType::BinaryOperator, TokenType::ConditionalExpr)) &&
+      !P->isOneOf(TokenType::DictLiteral, TokenType::ObjCMethodExpr))
+    State.Stack.back().NestedBlockInlined =
+        !Newline && (P->isNot(tok::left_paren) || P->ParameterCount > 1);
+
+  // 13. Fake parentheses open, brackets close.
+  moveStatePastFakeLParens(State, Newline);
+  moveStatePastScopeCloser(State);
+
+  // 14. Whether a long token may be broken, read at this point.
+  bool AllowBreak = !State.Stack.back().NoLineBreak &&
+                    !State.Stack.back().NoLineBreakInOperand;
+
+  // 15. Brackets open, fake parentheses close.
+  moveStatePastScopeOpener(State, Newline);
+  moveStatePastFakeRParens(State);
+
+  // 16. Sequences of adjacent string literals.
+  if (Current.isOneOf(TokenType::ObjCStringLiteral,
+                      TokenType::CSharpStringLiteral) &&
+      State.StartOfStringLiteral == 0)
+    State.StartOfStringLiteral = State.Column + 1;
+  else if (Current.isStringLiteral() && State.StartOfStringLiteral == 0)
+    State.StartOfStringLiteral = State.Column;
+  else if (!Current.isStringLiteral() &&
+           !Current.isOneOf(tok::comment, tok::identifier, tok::hash))
+    State.StartOfStringLiteral = 0;
+
+  // 17. Past the token.
+  State.Column += Current.ColumnWidth;
+  State.NextToken = State.NextToken->Next;
+
+  // 18. Long and multi-line tokens.
+  unsigned Penalty =
+      handleEndOfLine(Current, State, DryRun, AllowBreak, Newline);
+
+  // 19. Comma-separated lists lay themselves out.
+  if (Current.Role)
+    Current.Role->formatFromToken(State, this, DryRun);
+  if (P && P->Role)
+    Penalty += P->Role->formatAfterToken(State, this, DryRun);
+
+  return Penalty;
+}
+
+void ContinuationIndenter::moveStatePastFakeLParens(LineState &State,
+                                                    bool Newline) {
+  (void)Newline;
+  const FormatToken &Current = *State.NextToken;
+  const FormatToken *Previous = Current.getPreviousNonComment();
+
+  // 1. No extra indent for the outermost fake parenthesis right after an
+  //    opener, a statement start or an aligned assignment.
+  bool SkipFirstExtraIndent =
+      Previous &&
+      (Previous->opensScope() ||
+       Previous->isOneOf(tok::semicolon, tok::keyword_return) ||
+       (Previous->getPrecedence() == prec::Assignment && Style.AlignOperands) ||
+       Previous->is(TokenType::ObjCMethodExpr));
+
+  // 2. One level per fake "(", innermost last.
+  for (auto I = Current.FakeLParens.rbegin(), E = Current.FakeLParens.rend();
+       I != E; ++I) {
+    prec::Level Level = *I;
+    const ParenState &Top = State.Stack.back();
+    ParenState NewParenState = Top;
+    NewParenState.Tok = nullptr;
+    NewParenState.ContainsLineBreak = false;
+    NewParenState.LastOperatorWrapped = true;
+    NewParenState.NoLineBreak = Top.NoLineBreak || Top.NoLineBreakInOperand;
+    if (Level > prec::Comma)
+      NewParenState.AvoidBinPacking = false;
+
+    // Operands line up with the first one.
+    if (!Current.isTrailingComment() &&
+        (Style.AlignOperands || Level < prec::Assignment) &&
+        (!Previous || Previous->isNot(tok::keyword_return) ||
+         (Style.Language != LK::Java && Level > prec::Unknown)) &&
+        (Style.AlignAfterOpenBracket != BAS::DontAlign ||
+         Level != prec::Comma || Current.NestingLevel == 0))
+      NewParenState.Indent =
+          std::max(std::max(State.Column, NewParenState.Indent), Top.LastSpace);
+
+    if (Level > prec::Unknown)
+      NewParenState.LastSpace = std::max(NewParenState.LastSpace, State.Column);
+
+    if (Level != prec::Conditional &&
+        Current.isNot(TokenType::UnaryOperator) &&
+        Style.AlignAfterOpenBracket != BAS::DontAlign)
+      NewParenState.StartOfFunctionCall = State.Column;
+
+    // Conditionals and nested binary expressions indent their continuation.
+    if (Level == prec::Conditional ||
+        (!SkipFirstExtraIndent && Level > prec::Assignment &&
+         !Current.isTrailingComment()))
+      NewParenState.Indent += Style.ContinuationIndentWidth;
+
+    if ((Previous && !Previous->opensScope()) || Level != prec::Comma)
+      NewParenState.BreakBeforeParameter = false;
+
+    State.Stack.push_back(NewParenState);
+    SkipFirstExtraIndent = false;
+  }
+}
+
+void ContinuationIndenter::moveStatePastFakeRParens(LineState &State) {
+  for (unsigned I = 0, E = State.NextToken->FakeRParens; I != E; ++I) {
+    if (State.Stack.size() <= 1)
+      break;
+    // The variable position survives the fake parenthesis.
+    unsigned VariablePos = State.Stack.back().VariablePos;
+    State.Stack.pop_back();
+    State.Stack.back().VariablePos = VariablePos;
+  }
+}
+
+void ContinuationIndenter::moveStatePastScopeOpener(LineState &State,
+                                                    bool Newline) {
+  (void)Newline;
+  const FormatToken &Current = *State.NextToken;
+  if (!Current.opensScope())
+    return;
+
+  // 1. Blocks.
+  if (Current.MatchingParen && isBlock(Current)) {
+    moveStateToNewBlock(State);
+    return;
+  }
+
+  // 2. Start from the enclosing level.
+  const ParenState &Top = State.Stack.back();
+  unsigned NewIndent;
+  unsigned LastSpace = Top.LastSpace;
+  bool AvoidBinPacking;
+  bool BreakBeforeParameter = false;
+  unsigned NestedBlockIndent =
+      std::max(Top.StartOfFunctionCall, Top.NestedBlockIndent);
+
+  if (Current.isOneOf(tok::left_brace, TokenType::ArrayInitializerLSquare) ||
+      opensProtoMessageField(Current, Style)) {
+    // 3. Braced lists and array literals.
+    if (Current.opensBlockOrBlockTypeList(Style))
+      NewIndent = Style.IndentWidth + std::min(State.Column, Top.NestedBlockIndent);
+    else
+      NewIndent = Top.LastSpace + Style.ContinuationIndentWidth;
+    const FormatToken *NextNoComment = Current.getNextNonComment();
+    bool EndsInComma = Current.MatchingParen &&
+                       Current.MatchingParen->Previous &&
+                       Current.MatchingParen->Previous->is(tok::comma);
+    AvoidBinPacking =
+        EndsInComma || Current.is(TokenType::DictLiteral) ||
+        isProtoLike(Style) || !Style.BinPackArguments ||
+        (NextNoComment &&
+         NextNoComment->isOneOf(TokenType::DesignatedInitializerPeriod,
+                                TokenType::DesignatedInitializerLSquare));
+    BreakBeforeParameter = EndsInComma;
+    if (Current.ParameterCount > 1)
+      NestedBlockIndent = std::max(NestedBlockIndent, State.Column + 1);
+  } else {
+    // 4. Parentheses, brackets and template argument lists.
+    NewIndent = Style.ContinuationIndentWidth +
+                std::max(Top.LastSpace, Top.StartOfFunctionCall);
+    if (Current.is(tok::less) && Current.ParentBracket == tok::left_paren) {
+      NewIndent = std::max(NewIndent, Top.Indent);
+      LastSpace = std::max(LastSpace, Top.Indent);
+    }
+    const FormatToken *LastNonComment =
+        Current.MatchingParen ? Current.MatchingParen->getPreviousNonComment()
+                              : nullptr;
+    bool EndsInComma = LastNonComment && LastNonComment->is(tok::comma);
+    bool ObjCBinPackProtocolList =
+        Style.ObjCBinPackProtocolList == BPS::Always ||
+        (Style.ObjCBinPackProtocolList == BPS::Auto && Style.BinPackParameters);
+    bool BinPackDeclaration = State.Line->Type == LineType::ObjCDecl
+                                  ? ObjCBinPackProtocolList
+                                  : Style.BinPackParameters;
+    AvoidBinPacking =
+        (Style.Language == LK::JavaScript && EndsInComma) ||
+        (State.Line->MustBeDeclaration && !BinPackDeclaration) ||
+        (!State.Line->MustBeDeclaration && !Style.BinPackArguments) ||
+        (Style.ExperimentalAutoDetectBinPacking &&
+         (Current.PackingKind == ParameterPackingKind::OnePerLine ||
+          (Current.PackingKind == ParameterPackingKind::Inconclusive &&
+           !BinPackInconclusiveFunctions)));
+
+    if (Current.is(TokenType::ObjCMethodExpr) && Current.MatchingParen) {
+      if (Style.ColumnLimit != 0) {
+        BreakBeforeParameter = getLengthToMatchingParen(Current, State.Stack) +
+                                   State.Column >
+                               getColumnLimit(State);
+      } else {
+        // Without a limit, a message breaks where its input broke.
+        for (const FormatToken *Tok = &Current;
+             Tok && Tok != Current.MatchingParen; Tok = Tok->Next) {
+          if (Tok->MustBreakBefore ||
+              (Tok->CanBreakBefore && Tok->NewlinesBefore > 0)) {
+            BreakBeforeParameter = true;
+            break;
+          }
+        }
+      }
+    }
+    if (Style.Language == LK::JavaScript && EndsInComma)
+      BreakBeforeParameter = true;
+  }
+
+  // 5. Levels inside an unbreakable level stay unbroken.
+  bool NoLineBreak =
+      Current.Children.empty() &&
+      !Current.isOneOf(TokenType::DictLiteral,
+                       TokenType::ArrayInitializerLSquare) &&
+      (Top.NoLineBreak || Top.NoLineBreakInOperand ||
+       (Current.is(TokenType::TemplateOpener) && Top.ContainsUnwrappedBuilder));
+
+  // 6. Push the new level.
+  State.Stack.push_back(
+      ParenState(&Current, NewIndent, LastSpace, AvoidBinPacking, NoLineBreak));
+  ParenState &New = State.Stack.back();
+  New.NestedBlockIndent = NestedBlockIndent;
+  New.BreakBeforeParameter = BreakBeforeParameter;
+  New.HasMultipleNestedBlocks = Current.BlockParameterCount > 1;
+  New.IsInsideObjCArrayLiteral =
+      Current.is(TokenType::ArrayInitializerLSquare) && Current.Previous &&
+      Current.Previous->is(tok::at);
+}
+
+void ContinuationIndenter::moveStateToNewBlock(LineState &State) {
+  const FormatToken &Current = *State.NextToken;
+  unsigned NestedBlockIndent = State.Stack.back().NestedBlockIndent;
+  unsigned NewIndent =
+      NestedBlockIndent + (Current.is(TokenType::ObjCBlockLBrace)
+                               ? Style.ObjCBlockIndentWidth
+                               : Style.IndentWidth);
+  unsigned LastSpace = State.Stack.back().LastSpace;
+  State.Stack.push_back(ParenState(&Current, NewIndent, LastSpace,
+                                   /*AvoidBinPacking=*/true,
+                                   /*NoLineBreak=*/false));
+  State.Stack.back().NestedBlockIndent = NestedBlockIndent;
+  State.Stack.back().BreakBeforeParameter = true;
+}
+
+void ContinuationIndenter::moveStatePastScopeCloser(LineState &State) {
+  const FormatToken &Current = *State.NextToken;
+  if (!Current.closesScope())
+    return;
+
+  // 1. Leave the level. A "}" that starts the line closes a block whose
+  //    level the line formatter already left.
+  if (State.Stack.size() > 1 &&
+      (Current.isOneOf(tok::right_paren, tok::right_bracket,
+                       TokenType::TemplateString, TokenType::TemplateCloser) ||
+       (Current.is(tok::right_brace) && State.NextToken != State.Line->First) ||
+       (Current.is(tok::greater) && Current.is(TokenType::DictLiteral))))
+    State.Stack.pop_back();
+
+  // 2. A nested Objective-C message that fits needs no further breaks.
+  if (State.Stack.back().BreakBeforeParameter && Current.MatchingParen &&
+      Current.MatchingParen->Previous) {
+    const FormatToken &CurrentScopeOpener = *Current.MatchingParen->Previous;
+    if (CurrentScopeOpener.is(TokenType::ObjCMethodExpr) &&
+        CurrentScopeOpener.MatchingParen) {
+      int NecessarySpaceInLine =
+          static_cast<int>(
+              getLengthToMatchingParen(CurrentScopeOpener, State.Stack)) +
+          static_cast<int>(CurrentScopeOpener.TotalLength) -
+          static_cast<int>(Current.TotalLength) - 1;
+      if (static_cast<int>(State.Column + Current.ColumnWidth) +
+              NecessarySpaceInLine <=
+          static_cast<int>(Style.ColumnLimit))
+        State.Stack.back().BreakBeforeParameter = false;
+    }
+  }
+
+  // 3. Subscripts end.
+  if (Current.is(tok::right_bracket)) {
+    const FormatToken *Next = Current.getNextNonComment();
+    if (Next && Next->isNot(tok::left_bracket))
+      State.Stack.back().StartOfArraySubscripts = 0;
+  }
+}
+
+//===----------------------------------------------------------------------===//
+// Long and multi-line tokens
+//===----------------------------------------------------------------------===//
+
+unsigned ContinuationIndenter::handleEndOfLine(const FormatToken &Current,
+                                               LineState &State, bool DryRun,
+                                               bool AllowBreak, bool Newline) {
+  (void)Newline;
+  unsigned Penalty = 0;
+  if (getRawStringStyle(Current, State) && !Current.Finalized) {
+    // 1. Raw strings in an embedded language: no style is handed out yet,
+    //    so this branch is never taken.
+  } else if (Current.IsMultiline && Current.isNot(TokenType::BlockComment)) {
+    // 2. Other multi-line tokens only move the column.
+    Penalty = addMultilineToken(Current, State);
+  } else if (State.Line->Type != LineType::Import) {
+    // 3. Break comments and strings that run past the limit; imports are
+    //    never broken. Only tokens that can be broken need a copy of the
+    //    state to compare the plans.
+    if (createBreakableToken(Current, State, AllowBreak)) {
+      LineState OriginalState = State;
+      std::pair<unsigned, bool> NonStrict = breakProtrudingToken(
+          Current, State, AllowBreak, /*DryRun=*/true, /*Strict=*/false);
+      bool Strict = false;
+      Penalty = NonStrict.first;
+      if (NonStrict.second) {
+        // The plan let a line exceed the limit; a strict plan that costs no
+        // more wins.
+        LineState StrictState = OriginalState;
+        unsigned StrictPenalty =
+            breakProtrudingToken(Current, StrictState, AllowBreak,
+                                 /*DryRun=*/true, /*Strict=*/true)
+                .first;
+        if (StrictPenalty <= NonStrict.first) {
+          Strict = true;
+          Penalty = StrictPenalty;
+          State = StrictState;
+        }
+      }
+      if (!DryRun)
+        breakProtrudingToken(Current, OriginalState, AllowBreak,
+                             /*DryRun=*/false, Strict);
+    }
+  }
+
+  // 4. Every column beyond the limit costs.
+  unsigned ColumnLimit = getColumnLimit(State);
+  if (State.Column > ColumnLimit)
+    Penalty += Style.PenaltyExcessCharacter * (State.Column - ColumnLimit);
+  return Penalty;
+}
+
+unsigned ContinuationIndenter::addMultilineToken(const FormatToken &Current,
+                                                 LineState &State) {
+  // Breaking before later parameters keeps them off the token's last line.
+  for (ParenState &Paren : State.Stack)
+    Paren.BreakBeforeParameter = true;
+  unsigned ColumnStart = State.Column;
+  State.Column = Current.LastLineColumnWidth;
+  unsigned ColumnLimit = getColumnLimit(State);
+  if (ColumnStart > ColumnLimit)
+    return Style.PenaltyExcessCharacter * (ColumnStart - ColumnLimit);
+  return 0;
+}
+
+std::pair<unsigned, bool> ContinuationIndenter::breakProtrudingToken(
+    const FormatToken &Current, LineState &State, bool AllowBreak, bool DryRun,
+    bool Strict) {
+  (void)DryRun, (void)Strict;
+  std::unique_ptr<BreakableToken> Token =
+      createBreakableToken(Current, State, AllowBreak);
+  if (!Token)
+    return {0, false};
+  // No breakable token is handed out yet; breaking comes with them.
+  return {0, false};
+}
+
+std::unique_ptr<BreakableToken>
+ContinuationIndenter::createBreakableToken(const FormatToken &Current,
+                                           LineState &State, bool AllowBreak) {
+  (void)Current, (void)State, (void)AllowBreak;
+  // Comments and string literals are not broken yet.
+  return nullptr;
+}
+
+Optional<FormatStyle>
+ContinuationIndenter::getRawStringStyle(const FormatToken &Current,
+                                        const LineState &State) {
+  (void)Current, (void)State;
+  // Raw-string contents are not formatted yet.
+  return oxil::None;
+}
+
+} // namespace format
+} // namespace quorl

@@ -1,0 +1,279 @@
+//===- WhitespaceManager.cpp - Whitespace changes of one pass -------------===//
+//
+// Recording whitespace changes, computing line-break information over them
+// and rendering each change's new whitespace as a replacement.
+//
+//===----------------------------------------------------------------------===//
+
+#include "format/WhitespaceManager.h"
+
+#include "basic/SourceManager.h"
+#include "format/FormatStyle.h"
+#include "format/FormatToken.h"
+#include "support/raw_ostream.h"
+
+#include <algorithm>
+#include <cassert>
+
+namespace quorl {
+namespace format {
+
+using oxil::StringRef;
+
+bool WhitespaceManager::Change::IsBeforeInFile::operator()(
+    const Change &C1, const Change &C2) const {
+  SourceLocation L1 = C1.OriginalWhitespaceRange.getBegin();
+  SourceLocation L2 = C2.OriginalWhitespaceRange.getBegin();
+  // Every change lies in the pass's one file, where the order of locations
+  // is the order of their raw encodings; that spares a decomposition per
+  // comparison.
+  if (L1.isFileID() && L2.isFileID())
+    return L1 < L2;
+  return SourceMgr.isBeforeInTranslationUnit(L1, L2);
+}
+
+WhitespaceManager::Change::Change(const FormatToken &Tok,
+                                  bool CreateReplacement,
+                                  SourceRange OriginalWhitespaceRange,
+                                  unsigned StartOfTokenColumn,
+                                  unsigned NewlinesBefore,
+                                  StringRef PreviousLinePostfix,
+                                  StringRef CurrentLinePrefix,
+                                  bool ContinuesPPDirective, int Spaces,
+                                  bool IsInsideToken)
+    : Tok(&Tok), CreateReplacement(CreateReplacement),
+      OriginalWhitespaceRange(OriginalWhitespaceRange),
+      StartOfTokenColumn(StartOfTokenColumn), NewlinesBefore(NewlinesBefore),
+      PreviousLinePostfix(PreviousLinePostfix),
+      CurrentLinePrefix(CurrentLinePrefix),
+      ContinuesPPDirective(ContinuesPPDirective), Spaces(Spaces),
+      IsInsideToken(IsInsideToken) {}
+
+std::pair<unsigned, unsigned>
+WhitespaceManager::Change::indentAndNestingLevel() const {
+  return {Tok->IndentLevel, Tok->NestingLevel};
+}
+
+void WhitespaceManager::replaceWhitespace(FormatToken &Tok, unsigned Newlines,
+                                          unsigned Spaces,
+                                          unsigned StartOfTokenColumn,
+                                          bool InPPDirective) {
+  if (Tok.Finalized)
+    return;
+  Tok.Decision = Newlines > 0 ? FormatDecision::Break : FormatDecision::Continue;
+  Changes.push_back(Change(Tok, /*CreateReplacement=*/true, Tok.WhitespaceRange,
+                           StartOfTokenColumn, Newlines, "", "",
+                           InPPDirective && !Tok.IsFirst,
+                           static_cast<int>(Spaces), /*IsInsideToken=*/false));
+}
+
+void WhitespaceManager::addUntouchableToken(const FormatToken &Tok,
+                                            bool InPPDirective) {
+  if (Tok.Finalized)
+    return;
+  Changes.push_back(Change(Tok, /*CreateReplacement=*/false,
+                           Tok.WhitespaceRange, Tok.OriginalColumn,
+                           Tok.NewlinesBefore, "", "",
+                           InPPDirective && !Tok.IsFirst, /*Spaces=*/0,
+                           /*IsInsideToken=*/false));
+}
+
+oxil::Error
+WhitespaceManager::addReplacement(const tooling::Replacement &Replacement) {
+  return Replaces.add(Replacement);
+}
+
+void WhitespaceManager::replaceWhitespaceInToken(
+    const FormatToken &Tok, unsigned Offset, unsigned ReplaceChars,
+    StringRef PreviousPostfix, StringRef CurrentPrefix, bool InPPDirective,
+    unsigned Newlines, int Spaces) {
+  if (Tok.Finalized)
+    return;
+  SourceLocation Start =
+      Tok.WhitespaceRange.getEnd().getLocWithOffset(static_cast<int>(Offset));
+  Changes.push_back(
+      Change(Tok, /*CreateReplacement=*/true,
+             SourceRange(Start, Start.getLocWithOffset(
+                                    static_cast<int>(ReplaceChars))),
+             static_cast<unsigned>(std::max(0, Spaces)), Newlines,
+             PreviousPostfix, CurrentPrefix, InPPDirective && !Tok.IsFirst,
+             Spaces, /*IsInsideToken=*/true));
+}
+
+const tooling::Replacements &WhitespaceManager::generateReplacements() {
+  if (Changes.empty())
+    return Replaces;
+
+  std::sort(Changes.begin(), Changes.end(), Change::IsBeforeInFile(SourceMgr));
+  calculateLineBreakInformation();
+  // The alignment passes run here once they exist.
+  generateChanges();
+  return Replaces;
+}
+
+void WhitespaceManager::calculateLineBreakInformation() {
+  Changes[0].PreviousEndOfTokenColumn = 0;
+  Change *LastOutsideTokenChange = &Changes[0];
+  for (unsigned I = 1, E = Changes.size(); I != E; ++I) {
+    Change &P = Changes[I - 1];
+    Change &C = Changes[I];
+    SourceLocation WhitespaceStart = C.OriginalWhitespaceRange.getBegin();
+    SourceLocation PreviousWhitespaceEnd = P.OriginalWhitespaceRange.getEnd();
+    unsigned WhitespaceStartOffset = SourceMgr.getFileOffset(WhitespaceStart);
+    unsigned PreviousWhitespaceEndOffset =
+        SourceMgr.getFileOffset(PreviousWhitespaceEnd);
+    assert(PreviousWhitespaceEndOffset <= WhitespaceStartOffset);
+
+    // The text between the two changes: the previous token, or the part of
+    // it up to the next in-token change.
+    StringRef Text(SourceMgr.getCharacterData(PreviousWhitespaceEnd),
+                   WhitespaceStartOffset - PreviousWhitespaceEndOffset);
+    size_t NewlinePos = Text.find('\n');
+    if (NewlinePos != StringRef::npos)
+      P.TokenLength = NewlinePos + P.CurrentLinePrefix.size();
+    else
+      P.TokenLength = WhitespaceStartOffset - PreviousWhitespaceEndOffset +
+                      P.CurrentLinePrefix.size() +
+                      C.PreviousLinePostfix.size();
+
+    // Pieces joined inside a token count towards the token's own length.
+    if (P.IsInsideToken && P.NewlinesBefore == 0)
+      LastOutsideTokenChange->TokenLength = static_cast<unsigned>(
+          static_cast<int>(LastOutsideTokenChange->TokenLength) +
+          static_cast<int>(P.TokenLength) + P.Spaces);
+    else
+      LastOutsideTokenChange = &P;
+
+    C.PreviousEndOfTokenColumn = P.StartOfTokenColumn + P.TokenLength;
+
+    P.IsTrailingComment =
+        (C.NewlinesBefore > 0 || C.Tok->is(tok::end_of_file) ||
+         (C.IsInsideToken && C.Tok->is(tok::comment))) &&
+        P.Tok->is(tok::comment) && WhitespaceStart != PreviousWhitespaceEnd;
+  }
+  Changes.back().TokenLength = 0;
+  Changes.back().IsTrailingComment = Changes.back().Tok->is(tok::comment);
+
+  // Later lines of a block comment remember where the comment starts.
+  const Change *LastBlockComment = nullptr;
+  for (Change &C : Changes) {
+    if (C.IsInsideToken && C.NewlinesBefore == 0)
+      C.IsTrailingComment = false;
+    C.StartOfBlockComment = nullptr;
+    C.IndentationOffset = 0;
+    if (C.Tok->isNot(tok::comment)) {
+      LastBlockComment = nullptr;
+    } else if (C.Tok->is(TokenType::LineComment) || !C.IsInsideToken) {
+      LastBlockComment = &C;
+    } else {
+      C.StartOfBlockComment = LastBlockComment;
+      if (LastBlockComment)
+        C.IndentationOffset = static_cast<int>(C.StartOfTokenColumn) -
+                              static_cast<int>(LastBlockComment->StartOfTokenColumn);
+    }
+  }
+}
+
+void WhitespaceManager::generateChanges() {
+  std::string ReplacementText;
+  for (const Change &C : Changes) {
+    if (!C.CreateReplacement)
+      continue;
+    ReplacementText = C.PreviousLinePostfix;
+    if (C.ContinuesPPDirective)
+      appendEscapedNewlineText(ReplacementText, C.NewlinesBefore,
+                               C.PreviousEndOfTokenColumn,
+                               C.EscapedNewlineColumn);
+    else
+      appendNewlineText(ReplacementText, C.NewlinesBefore);
+    unsigned Spaces = static_cast<unsigned>(std::max(C.Spaces, 0));
+    appendIndentText(ReplacementText, C.Tok->IndentLevel, Spaces,
+                     C.StartOfTokenColumn - Spaces);
+    ReplacementText.append(C.CurrentLinePrefix);
+    storeReplacement(C.OriginalWhitespaceRange, ReplacementText);
+  }
+}
+
+void WhitespaceManager::storeReplacement(SourceRange Range, StringRef Text) {
+  unsigned Begin = SourceMgr.getFileOffset(Range.getBegin());
+  unsigned Length = SourceMgr.getFileOffset(Range.getEnd()) - Begin;
+  // Unchanged whitespace, the common case, makes no replacement.
+  if (StringRef(SourceMgr.getCharacterData(Range.getBegin()), Length) == Text)
+    return;
+  oxil::Error Err = Replaces.add(
+      tooling::Replacement(SourceMgr, Range.getBegin(), Length, Text));
+  if (Err)
+    oxil::errs() << oxil::toString(std::move(Err)) << "\n";
+}
+
+void WhitespaceManager::appendNewlineText(std::string &Text,
+                                          unsigned Newlines) {
+  for (unsigned I = 0; I < Newlines; ++I)
+    Text.append(UseCRLF ? "\r\n" : "\n");
+}
+
+void WhitespaceManager::appendEscapedNewlineText(
+    std::string &Text, unsigned Newlines, unsigned PreviousEndOfTokenColumn,
+    unsigned EscapedNewlineColumn) {
+  if (Newlines == 0)
+    return;
+  int Spaces = std::max<int>(static_cast<int>(EscapedNewlineColumn) -
+                                 static_cast<int>(PreviousEndOfTokenColumn) - 1,
+                             1);
+  for (unsigned I = 0; I < Newlines; ++I) {
+    Text.append(static_cast<size_t>(Spaces), ' ');
+    Text.append(UseCRLF ? "\\\r\n" : "\\\n");
+    // Empty lines after the first have their backslash in the same column.
+    Spaces = std::max<int>(static_cast<int>(EscapedNewlineColumn) - 1, 0);
+  }
+}
+
+void WhitespaceManager::appendIndentText(std::string &Text,
+                                         unsigned IndentLevel, unsigned Spaces,
+                                         unsigned WhitespaceStartColumn) {
+  using UT = FormatStyle::UseTabStyle;
+  unsigned TabWidth = Style.TabWidth;
+  switch (Style.UseTab) {
+  case UT::Never:
+    Text.append(Spaces, ' ');
+    break;
+  case UT::Always: {
+    if (TabWidth == 0) {
+      Text.append(Spaces, ' ');
+      break;
+    }
+    unsigned FirstTabWidth = TabWidth - WhitespaceStartColumn % TabWidth;
+    // A run that ends before the next tab stop, or a single space between
+    // tokens, stays spaces.
+    if (Spaces < FirstTabWidth || Spaces == 1) {
+      Text.append(Spaces, ' ');
+      break;
+    }
+    Spaces -= FirstTabWidth;
+    Text.append("\t");
+    Text.append(Spaces / TabWidth, '\t');
+    Text.append(Spaces % TabWidth, ' ');
+    break;
+  }
+  case UT::ForIndentation:
+    if (WhitespaceStartColumn == 0 && TabWidth != 0) {
+      unsigned Indentation = std::min(IndentLevel * Style.IndentWidth, Spaces);
+      unsigned Tabs = Indentation / TabWidth;
+      Text.append(Tabs, '\t');
+      Spaces -= Tabs * TabWidth;
+    }
+    Text.append(Spaces, ' ');
+    break;
+  case UT::ForContinuationAndIndentation:
+    if (WhitespaceStartColumn == 0 && TabWidth != 0) {
+      unsigned Tabs = Spaces / TabWidth;
+      Text.append(Tabs, '\t');
+      Spaces -= Tabs * TabWidth;
+    }
+    Text.append(Spaces, ' ');
+    break;
+  }
+}
+
+} // namespace format
+} // namespace quorl

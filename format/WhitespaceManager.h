@@ -1,0 +1,132 @@
+//===- WhitespaceManager.h - Whitespace changes of one pass -----*- C++ -*-===//
+//
+// Collects every whitespace decision of one formatting run as a list of
+// changes and turns them into text replacements at the end of the run. The
+// continuation indenter (ContinuationIndenter.h) and the line formatter
+// (UnwrappedLineFormatter.h) record the changes; tokens are in FormatToken.h.
+//
+//===----------------------------------------------------------------------===//
+
+#ifndef QUORL_FORMAT_WHITESPACEMANAGER_H
+#define QUORL_FORMAT_WHITESPACEMANAGER_H
+
+#include "basic/SourceLocation.h"
+#include "support/Error.h"
+#include "support/SmallVector.h"
+#include "support/StringRef.h"
+#include "tooling/Replacements.h"
+
+#include <string>
+
+namespace quorl {
+class SourceManager;
+
+namespace format {
+
+struct FormatStyle;
+struct FormatToken;
+
+class WhitespaceManager {
+public:
+  /// One stretch of whitespace to rewrite (or keep, for untouched tokens).
+  struct Change {
+    /// Orders changes by where their input whitespace begins.
+    class IsBeforeInFile {
+    public:
+      explicit IsBeforeInFile(const SourceManager &SourceMgr)
+          : SourceMgr(SourceMgr) {}
+      bool operator()(const Change &C1, const Change &C2) const;
+
+    private:
+      const SourceManager &SourceMgr;
+    };
+
+    Change(const FormatToken &Tok, bool CreateReplacement,
+           SourceRange OriginalWhitespaceRange, unsigned StartOfTokenColumn,
+           unsigned NewlinesBefore, oxil::StringRef PreviousLinePostfix,
+           oxil::StringRef CurrentLinePrefix, bool ContinuesPPDirective,
+           int Spaces, bool IsInsideToken);
+
+    /// (indent level, nesting level) of the token, for the alignment passes.
+    std::pair<unsigned, unsigned> indentAndNestingLevel() const;
+
+    const FormatToken *Tok;
+    bool CreateReplacement;
+    SourceRange OriginalWhitespaceRange;
+    unsigned StartOfTokenColumn;
+    unsigned NewlinesBefore;
+    std::string PreviousLinePostfix;
+    std::string CurrentLinePrefix;
+    bool ContinuesPPDirective; ///< Newlines are escaped with a backslash.
+    int Spaces;                ///< May be negative inside a token.
+    bool IsInsideToken;        ///< A cut or join inside a comment or string.
+
+    // Computed by calculateLineBreakInformation.
+    bool IsTrailingComment = false;
+    unsigned TokenLength = 0;
+    unsigned PreviousEndOfTokenColumn = 0;
+    unsigned EscapedNewlineColumn = 0;
+    const Change *StartOfBlockComment = nullptr;
+    int IndentationOffset = 0;
+  };
+
+  WhitespaceManager(const SourceManager &SourceMgr, const FormatStyle &Style,
+                    bool UseCRLF)
+      : SourceMgr(SourceMgr), Style(Style), UseCRLF(UseCRLF) {}
+
+  bool useCRLF() const { return UseCRLF; }
+
+  /// Records the whitespace before Tok: Newlines line breaks, then Spaces
+  /// columns, the token starting at StartOfTokenColumn. Sets the token's
+  /// decision. Finalized tokens are left alone.
+  void replaceWhitespace(FormatToken &Tok, unsigned Newlines, unsigned Spaces,
+                         unsigned StartOfTokenColumn,
+                         bool InPPDirective = false);
+
+  /// Keeps the whitespace before Tok as it is in the input; the change still
+  /// takes part in line-length computation and alignment.
+  void addUntouchableToken(const FormatToken &Tok, bool InPPDirective);
+
+  /// Adds a ready replacement (raw-string contents); an error on conflict.
+  oxil::Error addReplacement(const tooling::Replacement &Replacement);
+
+  /// Records a cut or join inside Tok's text: ReplaceChars bytes at Offset
+  /// after the token start become PreviousPostfix, Newlines line breaks,
+  /// Spaces columns and CurrentPrefix.
+  void replaceWhitespaceInToken(const FormatToken &Tok, unsigned Offset,
+                                unsigned ReplaceChars,
+                                oxil::StringRef PreviousPostfix,
+                                oxil::StringRef CurrentPrefix,
+                                bool InPPDirective, unsigned Newlines,
+                                int Spaces);
+
+  /// Sorts the changes, renders them and returns the replacements whose
+  /// text differs from the input.
+  const tooling::Replacements &generateReplacements();
+
+  /// The changes recorded so far (in recording order until
+  /// generateReplacements sorts them).
+  const oxil::SmallVectorImpl<Change> &getChanges() const { return Changes; }
+
+private:
+  void calculateLineBreakInformation();
+  void generateChanges();
+  void storeReplacement(SourceRange Range, oxil::StringRef Text);
+  void appendNewlineText(std::string &Text, unsigned Newlines);
+  void appendEscapedNewlineText(std::string &Text, unsigned Newlines,
+                                unsigned PreviousEndOfTokenColumn,
+                                unsigned EscapedNewlineColumn);
+  void appendIndentText(std::string &Text, unsigned IndentLevel,
+                        unsigned Spaces, unsigned WhitespaceStartColumn);
+
+  oxil::SmallVector<Change, 16> Changes;
+  const SourceManager &SourceMgr;
+  tooling::Replacements Replaces;
+  const FormatStyle &Style;
+  bool UseCRLF;
+};
+
+} // namespace format
+} // namespace quorl
+
+#endif // QUORL_FORMAT_WHITESPACEMANAGER_H
