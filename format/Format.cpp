@@ -1,0 +1,275 @@
+//===- Format.cpp - The reformat pipeline and the formatting pass ---------===//
+//
+// `reformat` runs its passes over the text in order, each a token analyzer
+// over an environment holding the current text; the formatting pass is the
+// last. The formatting pass derives a few style values from the text, marks
+// the affected lines and drives the layout engine.
+//
+//===----------------------------------------------------------------------===//
+
+#include "format/Format.h"
+
+#include "basic/SourceManager.h"
+#include "format/AnnotatedLine.h"
+#include "format/ContinuationIndenter.h"
+#include "format/FormatToken.h"
+#include "format/FormatTokenLexer.h"
+#include "format/TokenAnalyzer.h"
+#include "format/TokenAnnotator.h"
+#include "format/UnwrappedLineFormatter.h"
+#include "format/WhitespaceManager.h"
+#include "support/Error.h"
+#include "support/raw_ostream.h"
+#include "tooling/ApplyReplacements.h"
+
+#include <functional>
+#include <memory>
+
+using namespace oxil;
+
+namespace quorl {
+namespace format {
+
+namespace {
+
+/// The sum of the votes of the pointers and references declared in the
+/// lines: +1 for a star written against the name, -1 for one written
+/// against the type.
+int countVariableAlignments(const SmallVectorImpl<AnnotatedLine *> &Lines) {
+  auto HasWhitespaceBefore = [](const FormatToken &Tok) {
+    return Tok.WhitespaceRange.getBegin() != Tok.WhitespaceRange.getEnd();
+  };
+  int AlignmentDiff = 0;
+  for (const AnnotatedLine *Line : Lines) {
+    AlignmentDiff += countVariableAlignments(Line->Children);
+    for (const FormatToken *Tok = Line->First; Tok && Tok->Next;
+         Tok = Tok->Next) {
+      if (!Tok->is(TokenType::PointerOrReference))
+        continue;
+      bool SpaceBefore = HasWhitespaceBefore(*Tok);
+      bool SpaceAfter = HasWhitespaceBefore(*Tok->Next);
+      if (SpaceBefore && !SpaceAfter)
+        ++AlignmentDiff;
+      if (!SpaceBefore && SpaceAfter)
+        --AlignmentDiff;
+    }
+  }
+  return AlignmentDiff;
+}
+
+/// Whether the lines hold something C++03 would read differently: "<::"
+/// (a digraph there) or ">>" closing two template lists.
+bool hasCpp03IncompatibleFormat(const SmallVectorImpl<AnnotatedLine *> &Lines) {
+  for (const AnnotatedLine *Line : Lines) {
+    if (hasCpp03IncompatibleFormat(Line->Children))
+      return true;
+    for (const FormatToken *Tok = Line->First->Next; Tok; Tok = Tok->Next) {
+      if (Tok->WhitespaceRange.getBegin() != Tok->WhitespaceRange.getEnd())
+        continue;
+      if (Tok->is(tok::colon_colon) &&
+          Tok->Previous->is(TokenType::TemplateOpener))
+        return true;
+      if (Tok->is(TokenType::TemplateCloser) &&
+          Tok->Previous->is(TokenType::TemplateCloser))
+        return true;
+    }
+  }
+  return false;
+}
+
+/// The formatting pass.
+class Formatter : public TokenAnalyzer {
+public:
+  Formatter(const Environment &Env, const FormatStyle &Style,
+            FormattingAttemptStatus *Status)
+      : TokenAnalyzer(Env, Style), Status(Status) {}
+
+  std::pair<tooling::Replacements, unsigned>
+  analyze(TokenAnnotator &Annotator,
+          SmallVectorImpl<AnnotatedLine *> &AnnotatedLines,
+          FormatTokenLexer &Tokens) override;
+
+private:
+  /// Steps 1 to 3: bin-packing, pointer alignment and standard from the
+  /// text.
+  void deriveLocalStyle(const SmallVectorImpl<AnnotatedLine *> &Lines);
+  /// Whether the written line break is CRLF.
+  bool inputUsesCRLF() const;
+
+  FormattingAttemptStatus *Status;
+  bool BinPackInconclusiveFunctions = true;
+};
+
+void Formatter::deriveLocalStyle(const SmallVectorImpl<AnnotatedLine *> &Lines) {
+  // Step 1: bin-packing vote over the top-level lines.
+  bool HasBinPackedFunction = false;
+  bool HasOnePerLineFunction = false;
+  for (const AnnotatedLine *Line : Lines) {
+    if (!Line->First->Next)
+      continue;
+    for (const FormatToken *Tok = Line->First->Next; Tok != Line->Last;
+         Tok = Tok->Next) {
+      if (Tok->PackingKind == ParameterPackingKind::BinPacked)
+        HasBinPackedFunction = true;
+      if (Tok->PackingKind == ParameterPackingKind::OnePerLine)
+        HasOnePerLineFunction = true;
+    }
+  }
+  BinPackInconclusiveFunctions = HasBinPackedFunction || !HasOnePerLineFunction;
+
+  // Step 2.
+  if (Style.DerivePointerAlignment)
+    Style.PointerAlignment = countVariableAlignments(Lines) > 0
+                                 ? FormatStyle::PointerAlignmentStyle::Right
+                                 : FormatStyle::PointerAlignmentStyle::Left;
+
+  // Step 3.
+  if (Style.Standard == FormatStyle::LanguageStandard::Auto)
+    Style.Standard = hasCpp03IncompatibleFormat(Lines)
+                         ? FormatStyle::LanguageStandard::Latest
+                         : FormatStyle::LanguageStandard::Cxx03;
+}
+
+bool Formatter::inputUsesCRLF() const {
+  if (!Style.DeriveLineEnding)
+    return Style.UseCRLF;
+  StringRef Text = Env.getSourceManager().getBufferData(Env.getFileID());
+  size_t LF = Text.count('\n');
+  size_t CR = Text.count('\r');
+  if (2 * CR == LF)
+    return Style.UseCRLF;
+  return 2 * CR > LF;
+}
+
+std::pair<tooling::Replacements, unsigned>
+Formatter::analyze(TokenAnnotator &Annotator,
+                   SmallVectorImpl<AnnotatedLine *> &AnnotatedLines,
+                   FormatTokenLexer &Tokens) {
+  // Steps 1 to 3.
+  deriveLocalStyle(AnnotatedLines);
+
+  // Steps 4 and 5.
+  AffectedRangeMgr.computeAffectedLines(AnnotatedLines);
+  for (AnnotatedLine *Line : AnnotatedLines)
+    Annotator.calculateFormattingInformation(*Line);
+  Annotator.setCommentLineLevels(AnnotatedLines);
+
+  // Steps 6 and 7.
+  const SourceManager &SourceMgr = Env.getSourceManager();
+  WhitespaceManager Whitespaces(SourceMgr, Style, inputUsesCRLF());
+  ContinuationIndenter Indenter(Style, Tokens.getKeywords(), SourceMgr,
+                                Whitespaces, Encoding,
+                                BinPackInconclusiveFunctions);
+  UnwrappedLineFormatter LineFormatter(&Indenter, &Whitespaces, Style,
+                                       Tokens.getKeywords(), SourceMgr, Status);
+
+  // Step 8.
+  unsigned Penalty = LineFormatter.format(
+      AnnotatedLines, /*DryRun=*/false, /*AdditionalIndent=*/0,
+      /*FixBadIndentation=*/false, Env.getFirstStartColumn(),
+      Env.getNextStartColumn(), Env.getLastStartColumn());
+
+  // Step 9: a conflict ends the collection.
+  tooling::Replacements Result;
+  for (const tooling::Replacement &R : Whitespaces.generateReplacements()) {
+    if (Error Err = Result.add(R)) {
+      consumeError(std::move(Err));
+      return {Result, 0};
+    }
+  }
+  return {Result, Penalty};
+}
+
+using AnalyzerPass = std::function<std::pair<tooling::Replacements, unsigned>(
+    const Environment &)>;
+
+} // namespace
+
+bool isLikelyXml(StringRef Code) {
+  return Code.ltrim(" \t\n\v\f\r").startswith("<");
+}
+
+bool isMpegTS(StringRef Code) {
+  // Packets of a transport stream are 188 bytes long, each starting with
+  // the sync byte "G".
+  return Code.size() > 188 && Code[0] == 'G' && Code[188] == 'G';
+}
+
+namespace internal {
+
+std::pair<tooling::Replacements, unsigned>
+reformat(const FormatStyle &Style, StringRef Code,
+         ArrayRef<tooling::Range> Ranges, unsigned FirstStartColumn,
+         unsigned NextStartColumn, unsigned LastStartColumn, StringRef FileName,
+         FormattingAttemptStatus *Status) {
+  // Step 1.
+  FormatStyle Expanded = expandPresets(Style);
+
+  // Step 2.
+  if (Expanded.DisableFormat || isLikelyXml(Code) ||
+      (Expanded.Language == FormatStyle::LanguageKind::JavaScript &&
+       isMpegTS(Code)))
+    return {tooling::Replacements(), 0};
+
+  // Step 3: the passes that come before the formatting pass join this list
+  // with their own issue; the formatting pass is always last.
+  SmallVector<AnalyzerPass, 4> Passes;
+  Passes.push_back([&](const Environment &Env) {
+    return Formatter(Env, Expanded, Status).process();
+  });
+
+  // Step 4.
+  auto Env = std::make_unique<Environment>(Code, FileName, Ranges,
+                                           FirstStartColumn, NextStartColumn,
+                                           LastStartColumn);
+  std::string CurrentCode;
+  bool CodeChanged = false;
+  tooling::Replacements Fixes;
+  unsigned Penalty = 0;
+
+  // Step 5.
+  for (size_t I = 0, E = Passes.size(); I < E; ++I) {
+    std::pair<tooling::Replacements, unsigned> PassFixes = Passes[I](*Env);
+    Expected<std::string> NewCode = tooling::applyAllReplacements(
+        CodeChanged ? StringRef(CurrentCode) : Code, PassFixes.first);
+    if (!NewCode) {
+      // A pass whose edits do not apply is dropped in silence.
+      consumeError(NewCode.takeError());
+      continue;
+    }
+    Fixes = Fixes.merge(PassFixes.first);
+    Penalty += PassFixes.second;
+    if (I + 1 < E) {
+      CurrentCode = std::move(*NewCode);
+      CodeChanged = true;
+      Env = std::make_unique<Environment>(
+          CurrentCode, FileName,
+          tooling::calculateRangesAfterReplacements(
+              Fixes, std::vector<tooling::Range>(Ranges.begin(), Ranges.end())),
+          FirstStartColumn, NextStartColumn, LastStartColumn);
+    }
+  }
+
+  // Step 6.
+  return {Fixes, Penalty};
+}
+
+} // namespace internal
+
+tooling::Replacements reformat(const FormatStyle &Style, StringRef Code,
+                               ArrayRef<tooling::Range> Ranges,
+                               StringRef FileName,
+                               FormattingAttemptStatus *Status) {
+  return internal::reformat(Style, Code, Ranges, 0, 0, 0, FileName, Status)
+      .first;
+}
+
+tooling::Replacements sortIncludes(const FormatStyle &, StringRef,
+                                   ArrayRef<tooling::Range>, StringRef,
+                                   unsigned *) {
+  // Include sorting is not built yet: no include block moves.
+  return tooling::Replacements();
+}
+
+} // namespace format
+} // namespace quorl

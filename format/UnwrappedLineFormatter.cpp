@@ -1,0 +1,524 @@
+//===- UnwrappedLineFormatter.cpp - Laying out lines ----------------------===//
+//
+// The walk over the lines with its indentation and empty-line rules, and the
+// three line formatters: one that keeps the input's breaks (no column
+// limit), one that puts everything on one line, and the best-first search.
+//
+//===----------------------------------------------------------------------===//
+
+#include "format/UnwrappedLineFormatter.h"
+
+#include "basic/SourceManager.h"
+#include "format/AnnotatedLine.h"
+#include "format/ContinuationIndenter.h"
+#include "format/Format.h"
+#include "format/FormatToken.h"
+#include "format/LineJoiner.h"
+#include "format/NamespaceEndCommentsFixer.h"
+#include "format/WhitespaceManager.h"
+#include "support/Allocator.h"
+
+#include <algorithm>
+#include <climits>
+#include <queue>
+#include <set>
+
+using namespace oxil;
+
+namespace quorl {
+namespace format {
+
+namespace {
+
+unsigned long long SearchNodesCreated = 0;
+
+/// Lays out the tokens of one line after its first token.
+class LineFormatter {
+public:
+  LineFormatter(ContinuationIndenter *Indenter, WhitespaceManager *Whitespaces,
+                const FormatStyle &Style, UnwrappedLineFormatter *BlockFormatter)
+      : Indenter(Indenter), Whitespaces(Whitespaces), Style(Style),
+        BlockFormatter(BlockFormatter) {}
+  virtual ~LineFormatter() = default;
+
+  /// Lays out Line with its first token at FirstIndent (FirstStartColumn
+  /// when it shares a line with text before it); returns the penalty.
+  virtual unsigned formatLine(const AnnotatedLine &Line, unsigned FirstIndent,
+                              unsigned FirstStartColumn, bool DryRun) = 0;
+
+protected:
+  /// Lays out the child lines (a block such as a lambda body) that follow
+  /// the token before the state's next one, after a break or on the current
+  /// line; false when they cannot stand on the current line.
+  bool formatChildren(LineState &State, bool NewLine, bool DryRun,
+                      unsigned &Penalty);
+
+  ContinuationIndenter *Indenter;
+  WhitespaceManager *Whitespaces;
+  const FormatStyle &Style;
+  UnwrappedLineFormatter *BlockFormatter;
+};
+
+bool LineFormatter::formatChildren(LineState &State, bool NewLine, bool DryRun,
+                                   unsigned &Penalty) {
+  // Step 1: only a block's "{" carries child lines to lay out here.
+  const FormatToken *Previous = State.NextToken->Previous;
+  const FormatToken *LBrace = Previous;
+  while (LBrace && LBrace->is(tok::comment))
+    LBrace = LBrace->Previous;
+  if (!LBrace || LBrace->isNot(tok::left_brace) ||
+      LBrace->BlockKind != BraceBlockKind::Block || Previous->Children.empty())
+    return true;
+
+  // Step 2: after a break the block is laid out as lines of its own.
+  if (NewLine) {
+    int AdditionalIndent =
+        static_cast<int>(State.Stack.back().Indent) -
+        static_cast<int>(Previous->Children[0]->Level * Style.IndentWidth);
+    Penalty += BlockFormatter->format(Previous->Children, DryRun,
+                                      AdditionalIndent,
+                                      /*FixBadIndentation=*/true);
+    return true;
+  }
+
+  // Step 3: on the current line the single child line must fit.
+  const AnnotatedLine &Child = *Previous->Children[0];
+  if (Child.First->MustBreakBefore || Previous->is(tok::comment) ||
+      Previous->Children.size() > 1 || Child.Last->isTrailingComment())
+    return false;
+  // The 2 is the trailing " }".
+  if (Style.ColumnLimit > 0 &&
+      Child.Last->TotalLength + State.Column + 2 > Style.ColumnLimit)
+    return false;
+
+  // Step 4.
+  if (!DryRun)
+    Whitespaces->replaceWhitespace(*Child.First, /*Newlines=*/0, /*Spaces=*/1,
+                                   State.Column, State.Line->InPPDirective);
+  Penalty += formatLine(Child, State.Column + 1, /*FirstStartColumn=*/0, DryRun);
+  State.Column += 1 + Child.Last->TotalLength;
+  return true;
+}
+
+/// Keeps the input's line breaks where breaking is allowed; used when there
+/// is no column limit, so never in dry runs.
+class NoColumnLimitLineFormatter : public LineFormatter {
+public:
+  using LineFormatter::LineFormatter;
+
+  unsigned formatLine(const AnnotatedLine &Line, unsigned FirstIndent,
+                      unsigned FirstStartColumn, bool /*DryRun*/) override {
+    LineState State = Indenter->getInitialState(FirstIndent, FirstStartColumn,
+                                                &Line, /*DryRun=*/false);
+    while (State.NextToken) {
+      bool Newline =
+          Indenter->mustBreak(State) ||
+          (Indenter->canBreak(State) && State.NextToken->NewlinesBefore > 0);
+      unsigned Penalty = 0;
+      formatChildren(State, Newline, /*DryRun=*/false, Penalty);
+      Indenter->addTokenToState(State, Newline, /*DryRun=*/false);
+    }
+    return 0;
+  }
+};
+
+/// Puts the whole line on one line, breaking only where a break is forced.
+class NoLineBreakFormatter : public LineFormatter {
+public:
+  using LineFormatter::LineFormatter;
+
+  unsigned formatLine(const AnnotatedLine &Line, unsigned FirstIndent,
+                      unsigned FirstStartColumn, bool DryRun) override {
+    unsigned Penalty = 0;
+    LineState State =
+        Indenter->getInitialState(FirstIndent, FirstStartColumn, &Line, DryRun);
+    while (State.NextToken) {
+      formatChildren(State, /*NewLine=*/false, DryRun, Penalty);
+      // Only the nested blocks' penalties count: the line fits.
+      Indenter->addTokenToState(
+          State, /*Newline=*/State.NextToken->MustBreakBefore, DryRun);
+    }
+    return Penalty;
+  }
+};
+
+/// An arena-backed allocator for the search's seen-set, so that inserting a
+/// state costs no heap allocation of its own.
+template <typename T> struct ArenaAllocator {
+  using value_type = T;
+  explicit ArenaAllocator(BumpPtrAllocator &Arena) : Arena(&Arena) {}
+  template <typename U>
+  ArenaAllocator(const ArenaAllocator<U> &Other) : Arena(Other.Arena) {}
+  T *allocate(size_t N) {
+    return static_cast<T *>(Arena->Allocate(N * sizeof(T), alignof(T)));
+  }
+  void deallocate(T *, size_t) {}
+  template <typename U> bool operator==(const ArenaAllocator<U> &O) const {
+    return Arena == O.Arena;
+  }
+  template <typename U> bool operator!=(const ArenaAllocator<U> &O) const {
+    return Arena != O.Arena;
+  }
+  BumpPtrAllocator *Arena;
+};
+
+/// Finds the cheapest layout of a line by a best-first search over the
+/// choice, before each token, of breaking or not.
+class OptimizingLineFormatter : public LineFormatter {
+public:
+  using LineFormatter::LineFormatter;
+
+  unsigned formatLine(const AnnotatedLine &Line, unsigned FirstIndent,
+                      unsigned FirstStartColumn, bool DryRun) override;
+
+private:
+  /// One search node: the state reached, whether the token that led to it
+  /// was placed after a break, and the node it came from.
+  struct StateNode {
+    StateNode(const LineState &State, bool NewLine, StateNode *Previous)
+        : State(State), NewLine(NewLine), Previous(Previous) {}
+    LineState State;
+    bool NewLine;
+    StateNode *Previous;
+  };
+
+  /// (penalty, creation count): ties in penalty go to the older node.
+  using OrderedPenalty = std::pair<unsigned, unsigned>;
+  using QueueItem = std::pair<OrderedPenalty, StateNode *>;
+  struct QueueOrder {
+    bool operator()(const QueueItem &A, const QueueItem &B) const {
+      return A.first > B.first;
+    }
+  };
+  using QueueType =
+      std::priority_queue<QueueItem, SmallVector<QueueItem, 32>, QueueOrder>;
+
+  struct CompareNodes {
+    bool operator()(const StateNode *A, const StateNode *B) const {
+      return A->State < B->State;
+    }
+  };
+  using SeenSet =
+      std::set<StateNode *, CompareNodes, ArenaAllocator<StateNode *>>;
+
+  void addNextStateToQueue(unsigned Penalty, StateNode *PreviousNode,
+                           bool NewLine, unsigned &Count, QueueType &Queue);
+  void reconstructPath(LineState &State, StateNode *Best);
+
+  SpecificBumpPtrAllocator<StateNode> Allocator;
+  BumpPtrAllocator SetArena;
+};
+
+unsigned OptimizingLineFormatter::formatLine(const AnnotatedLine &Line,
+                                             unsigned FirstIndent,
+                                             unsigned FirstStartColumn,
+                                             bool DryRun) {
+  // Step 1.
+  LineState State =
+      Indenter->getInitialState(FirstIndent, FirstStartColumn, &Line, DryRun);
+  if (Line.Type == LineType::ObjCMethodDecl)
+    State.Stack.back().BreakBeforeParameter = true;
+
+  // Steps 2 and 3.
+  SeenSet Seen{CompareNodes(), ArenaAllocator<StateNode *>(SetArena)};
+  unsigned Count = 0;
+  QueueType Queue;
+  StateNode *Root = new (Allocator.Allocate())
+      StateNode(State, /*NewLine=*/false, /*Previous=*/nullptr);
+  Queue.push(QueueItem(OrderedPenalty(0, Count), Root));
+  ++Count;
+
+  // Step 4.
+  unsigned Penalty = 0;
+  StateNode *Solution = nullptr;
+  while (!Queue.empty()) {
+    Penalty = Queue.top().first.first;
+    StateNode *Node = Queue.top().second;
+    if (!Node->State.NextToken) {
+      Solution = Node;
+      break;
+    }
+    Queue.pop();
+
+    // Past this many nodes, states that differ only in their stacks count
+    // as one, which bounds the search.
+    if (Count > 50000)
+      Node->State.IgnoreStackForComparison = true;
+    if (!Seen.insert(Node).second)
+      continue;
+
+    FormatDecision Decision = Node->State.NextToken->Decision;
+    if (Decision != FormatDecision::Break)
+      addNextStateToQueue(Penalty, Node, /*NewLine=*/false, Count, Queue);
+    if (Decision != FormatDecision::Continue)
+      addNextStateToQueue(Penalty, Node, /*NewLine=*/true, Count, Queue);
+  }
+  SearchNodesCreated += Count;
+
+  if (!Solution) {
+    // No layout reaches the end of the line: it keeps its whitespace, and a
+    // recording run says so in the status.
+    if (!DryRun)
+      BlockFormatter->markIncomplete(Line);
+    return 0;
+  }
+
+  // Step 5.
+  if (!DryRun)
+    reconstructPath(State, Solution);
+
+  // Step 6.
+  return Penalty;
+}
+
+void OptimizingLineFormatter::addNextStateToQueue(unsigned Penalty,
+                                                  StateNode *PreviousNode,
+                                                  bool NewLine, unsigned &Count,
+                                                  QueueType &Queue) {
+  if (NewLine && !Indenter->canBreak(PreviousNode->State))
+    return;
+  if (!NewLine && Indenter->mustBreak(PreviousNode->State))
+    return;
+
+  StateNode *Node = new (Allocator.Allocate())
+      StateNode(PreviousNode->State, NewLine, PreviousNode);
+  if (!formatChildren(Node->State, NewLine, /*DryRun=*/true, Penalty))
+    return;
+
+  Penalty += Indenter->addTokenToState(Node->State, NewLine, /*DryRun=*/true);
+
+  Queue.push(QueueItem(OrderedPenalty(Penalty, Count), Node));
+  ++Count;
+}
+
+void OptimizingLineFormatter::reconstructPath(LineState &State,
+                                              StateNode *Best) {
+  // The path from the root, which stands for the initial state itself.
+  SmallVector<StateNode *, 64> Path;
+  for (; Best->Previous; Best = Best->Previous)
+    Path.push_back(Best);
+  for (auto I = Path.rbegin(), E = Path.rend(); I != E; ++I) {
+    unsigned Penalty = 0;
+    formatChildren(State, (*I)->NewLine, /*DryRun=*/false, Penalty);
+    Indenter->addTokenToState(State, (*I)->NewLine, /*DryRun=*/false);
+  }
+}
+
+} // namespace
+
+unsigned long long getSearchNodeCount() { return SearchNodesCreated; }
+
+void markFinalized(FormatToken *Tok) {
+  for (; Tok; Tok = Tok->Next) {
+    Tok->Finalized = true;
+    for (AnnotatedLine *Child : Tok->Children)
+      markFinalized(Child->First);
+  }
+}
+
+void UnwrappedLineFormatter::markIncomplete(const AnnotatedLine &Line) {
+  if (!Status)
+    return;
+  Status->Complete = false;
+  Status->Line = SourceMgr.getSpellingLineNumber(Line.First->Tok.getLocation());
+}
+
+unsigned UnwrappedLineFormatter::getColumnLimit(
+    bool InPPDirective, const AnnotatedLine *NextLine) const {
+  // The directive goes on after this line when the next line continues it.
+  bool ContinuesPPDirective =
+      InPPDirective &&
+      (!NextLine ||
+       (NextLine->InPPDirective && !NextLine->First->HasUnescapedNewline));
+  return Style.ColumnLimit - (ContinuesPPDirective ? 2 : 0);
+}
+
+unsigned UnwrappedLineFormatter::format(
+    const SmallVectorImpl<AnnotatedLine *> &Lines, bool DryRun,
+    int AdditionalIndent, bool FixBadIndentation, unsigned FirstStartColumn,
+    unsigned NextStartColumn, unsigned LastStartColumn) {
+  // Step 1.
+  auto CacheKey = std::make_pair(&Lines, AdditionalIndent);
+  if (DryRun) {
+    auto CacheIt = PenaltyCache.find(CacheKey);
+    if (CacheIt != PenaltyCache.end())
+      return CacheIt->second;
+  }
+  if (Lines.empty())
+    return 0;
+
+  // Step 2.
+  LineJoiner Joiner(Style, Keywords, Lines);
+  LevelIndentTracker IndentTracker(Style, Keywords, Lines[0]->Level,
+                                   AdditionalIndent);
+  unsigned RangeMinLevel = UINT_MAX;
+  unsigned Penalty = 0;
+
+  // Step 3.
+  const AnnotatedLine *PreviousLine = nullptr;
+  const AnnotatedLine *NextLine = nullptr;
+  bool FirstLine = true;
+  for (const AnnotatedLine *Line =
+           Joiner.getNextMergedLine(DryRun, IndentTracker);
+       Line; PreviousLine = Line, Line = NextLine, FirstLine = false) {
+    const AnnotatedLine &TheLine = *Line;
+    unsigned Indent = IndentTracker.getIndent();
+
+    // Unaffected lines are re-indented while the range around them is
+    // formatted at their level or deeper and no "}" ends that range.
+    bool PreviousStartsWithBrace =
+        PreviousLine && PreviousLine->startsWith(tok::right_brace);
+    bool ContinueFormatting =
+        TheLine.Level > RangeMinLevel ||
+        (TheLine.Level == RangeMinLevel && !PreviousStartsWithBrace &&
+         !TheLine.startsWith(tok::right_brace));
+    bool FixIndentation = (FixBadIndentation || ContinueFormatting) &&
+                          Indent != TheLine.First->OriginalColumn;
+    bool ShouldFormat = TheLine.Affected || FixIndentation;
+
+    if (ShouldFormat && TheLine.Type == LineType::Invalid && Status) {
+      Status->Complete = false;
+      Status->Line =
+          SourceMgr.getSpellingLineNumber(TheLine.First->Tok.getLocation());
+    }
+
+    if (ShouldFormat && TheLine.Type != LineType::Invalid) {
+      if (!DryRun) {
+        bool LastLine = TheLine.First->is(tok::end_of_file);
+        formatFirstToken(TheLine, PreviousLine, Lines, Indent,
+                         LastLine ? LastStartColumn : NextStartColumn + Indent);
+      }
+
+      NextLine = Joiner.getNextMergedLine(DryRun, IndentTracker);
+      unsigned ColumnLimit = getColumnLimit(TheLine.InPPDirective, NextLine);
+      bool FitsIntoOneLine =
+          TheLine.Last->TotalLength + Indent <= ColumnLimit ||
+          (TheLine.Type == LineType::Import &&
+           (Style.Language != FormatStyle::LanguageKind::JavaScript ||
+            !Style.JavaScriptWrapImports)) ||
+          (Style.Language == FormatStyle::LanguageKind::CSharp &&
+           TheLine.InPPDirective);
+
+      unsigned FirstIndent = NextStartColumn + Indent;
+      unsigned LineStartColumn = FirstLine ? FirstStartColumn : 0;
+      if (Style.ColumnLimit == 0)
+        NoColumnLimitLineFormatter(Indenter, Whitespaces, Style, this)
+            .formatLine(TheLine, FirstIndent, LineStartColumn, DryRun);
+      else if (FitsIntoOneLine)
+        Penalty += NoLineBreakFormatter(Indenter, Whitespaces, Style, this)
+                       .formatLine(TheLine, FirstIndent, LineStartColumn,
+                                   DryRun);
+      else
+        Penalty += OptimizingLineFormatter(Indenter, Whitespaces, Style, this)
+                       .formatLine(TheLine, FirstIndent, LineStartColumn,
+                                   DryRun);
+      RangeMinLevel = std::min(RangeMinLevel, TheLine.Level);
+    } else {
+      // The line stays as it was; its children may still be formatted.
+      if (TheLine.ChildrenAffected)
+        for (const FormatToken *Tok = TheLine.First; Tok; Tok = Tok->Next)
+          if (!Tok->Children.empty())
+            format(Tok->Children, DryRun);
+
+      bool StartsNewLine =
+          TheLine.First->NewlinesBefore > 0 || TheLine.First->IsFirst;
+      if (StartsNewLine)
+        IndentTracker.adjustToUnmodifiedLine(TheLine);
+      if (!DryRun) {
+        bool ReformatLeadingWhitespace =
+            StartsNewLine && ((PreviousLine && PreviousLine->Affected) ||
+                              TheLine.LeadingEmptyLinesAffected);
+        if (ReformatLeadingWhitespace)
+          formatFirstToken(TheLine, PreviousLine, Lines,
+                           TheLine.First->OriginalColumn,
+                           TheLine.First->OriginalColumn);
+        else
+          Whitespaces->addUntouchableToken(*TheLine.First,
+                                           TheLine.InPPDirective);
+        for (const FormatToken *Tok = TheLine.First->Next; Tok; Tok = Tok->Next)
+          Whitespaces->addUntouchableToken(*Tok, TheLine.InPPDirective);
+      }
+      NextLine = Joiner.getNextMergedLine(DryRun, IndentTracker);
+      RangeMinLevel = UINT_MAX;
+    }
+    if (!DryRun)
+      markFinalized(TheLine.First);
+  }
+
+  // Step 4.
+  PenaltyCache[CacheKey] = Penalty;
+  return Penalty;
+}
+
+void UnwrappedLineFormatter::formatFirstToken(
+    const AnnotatedLine &Line, const AnnotatedLine *PreviousLine,
+    const SmallVectorImpl<AnnotatedLine *> &Lines, unsigned Indent,
+    unsigned NewlineIndent) {
+  FormatToken &RootToken = *Line.First;
+
+  // Step 1: the end of the input keeps at most its one line break.
+  if (RootToken.is(tok::end_of_file)) {
+    unsigned Newlines = std::min(RootToken.NewlinesBefore, 1u);
+    unsigned Column = Newlines ? NewlineIndent : 0;
+    Whitespaces->replaceWhitespace(RootToken, Newlines, Column, Column,
+                                   /*InPPDirective=*/false);
+    return;
+  }
+
+  // Step 2.
+  unsigned Newlines =
+      std::min(RootToken.NewlinesBefore, Style.MaxEmptyLinesToKeep + 1);
+
+  // Step 3: no empty lines before the "}" of a block, but a namespace's.
+  if (RootToken.is(tok::right_brace) &&
+      (!RootToken.Next ||
+       (RootToken.Next->is(tok::semicolon) && !RootToken.Next->Next)) &&
+      !getNamespaceToken(&Line, Lines))
+    Newlines = std::min(Newlines, 1u);
+
+  // Step 4: none at the start of a nested block.
+  if (!PreviousLine && Line.Level > 0)
+    Newlines = std::min(Newlines, 1u);
+
+  // Step 5.
+  if (Newlines == 0 && !RootToken.IsFirst)
+    Newlines = 1;
+  if (RootToken.IsFirst && !RootToken.HasUnescapedNewline)
+    Newlines = 0;
+
+  // Step 6: none after a block's "{" unless kept by the style.
+  if (!Style.KeepEmptyLinesAtTheStartOfBlocks && PreviousLine &&
+      PreviousLine->Last->is(tok::left_brace) &&
+      !PreviousLine->startsWithNamespace() &&
+      !startsExternCBlock(*PreviousLine))
+    Newlines = 1;
+
+  // Step 7: an empty line before an access specifier, none after it.
+  if (PreviousLine) {
+    if (PreviousLine->Last->isOneOf(tok::semicolon, tok::right_brace) &&
+        RootToken.isAccessSpecifier() && RootToken.NewlinesBefore == 1)
+      ++Newlines;
+    if (PreviousLine->First->isAccessSpecifier() &&
+        (!PreviousLine->InPPDirective || !RootToken.HasUnescapedNewline))
+      Newlines = std::min(Newlines, 1u);
+  }
+
+  // Step 8.
+  unsigned Column = Newlines > 0 ? NewlineIndent : Indent;
+  if (Style.BreakBeforeBraces == FormatStyle::BraceBreakingStyle::Whitesmiths &&
+      RootToken.isOneOf(tok::left_brace, tok::right_brace, tok::keyword_case))
+    Column += Style.IndentWidth;
+  if (Style.IndentPPDirectives !=
+          FormatStyle::PPDirectiveIndentStyle::BeforeHash &&
+      (Line.Type == LineType::PreprocessorDirective ||
+       Line.Type == LineType::Import))
+    Column = 0;
+
+  // Step 9.
+  Whitespaces->replaceWhitespace(RootToken, Newlines, Column, Column,
+                                 Line.InPPDirective &&
+                                     !RootToken.HasUnescapedNewline);
+}
+
+} // namespace format
+} // namespace quorl
