@@ -282,6 +282,11 @@ template <typename T> void yamlize(IO &io, T &Val) {
   } else if constexpr (detail::HasSequenceTraits<T>::value) {
     using Traits = SequenceTraits<T>;
     constexpr bool Flow = detail::IsFlow<Traits>::value;
+    // A list read replaces the one held: it holds exactly the entries read,
+    // each starting from a default element, and an empty or null value
+    // empties it.
+    if (!io.outputting())
+      Val = T();
     unsigned InCount = Flow ? io.beginFlowSequence() : io.beginSequence();
     unsigned Count =
         io.outputting() ? unsigned(Traits::size(io, Val)) : InCount;

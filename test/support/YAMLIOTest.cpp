@@ -429,12 +429,12 @@ TEST(YAMLInputTest, OptionalAndEmptyValues) {
     bool AfterClass;
   } Rows[] = {
       {"Name: n", {"keep"}, true},
-      // An empty list reads as no entries, and reading never shortens a
-      // list: entries past the ones read stay.
-      {"Macros: null", {"keep"}, true},
-      {"Macros: ~", {"keep"}, true},
-      {"Macros:\n", {"keep"}, true},
-      {"Macros: []", {"keep"}, true},
+      // A list read replaces the list held: an empty or null value empties
+      // it, and no entry of the old list stays past the ones read.
+      {"Macros: null", {}, true},
+      {"Macros: ~", {}, true},
+      {"Macros:\n", {}, true},
+      {"Macros: []", {}, true},
       {"Macros: [x]", {"x"}, true},
       {"BraceWrapping:\n", {"keep"}, true},
       {"BraceWrapping: {}", {"keep"}, true},
