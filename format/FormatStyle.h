@@ -201,7 +201,7 @@ struct FormatStyle {
   /// A language whose raw-string contents are formatted, selected by
   /// delimiter or by enclosing function.
   struct RawStringFormat {
-    LanguageKind Language;
+    LanguageKind Language = LanguageKind::None;
     std::vector<std::string> Delimiters;
     std::vector<std::string> EnclosingFunctions;
     std::string CanonicalDelimiter;
