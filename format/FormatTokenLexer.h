@@ -19,6 +19,7 @@
 #include "basic/SourceLocation.h"
 #include "format/Encoding.h"
 #include "format/FormatToken.h"
+#include "lex/Lexer.h"
 #include "support/Allocator.h"
 #include "support/ArrayRef.h"
 #include "support/MapVector.h"
@@ -26,12 +27,10 @@
 #include "support/SmallVector.h"
 
 #include <cstdint>
-#include <memory>
-#include <vector>
+#include <optional>
 
 namespace quorl {
 
-class Lexer;
 class SourceManager;
 
 namespace format {
@@ -100,7 +99,7 @@ private:
   oxil::SmallVector<LexerState, 8> StateStack;
   unsigned Column;
   unsigned TrailingWhitespace = 0;
-  std::unique_ptr<Lexer> Lex;
+  std::optional<Lexer> Lex; // rebuilt in place when lexing restarts
   const SourceManager &SourceMgr;
   FileID ID;
   const FormatStyle &Style;

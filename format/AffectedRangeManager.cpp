@@ -1,0 +1,131 @@
+//===- AffectedRangeManager.cpp - Which lines the ranges touch -----------===//
+
+#include "format/AffectedRangeManager.h"
+
+#include "basic/SourceManager.h"
+#include "format/AnnotatedLine.h"
+#include "format/FormatToken.h"
+
+namespace quorl {
+namespace format {
+
+bool AffectedRangeManager::computeAffectedLines(
+    oxil::SmallVectorImpl<AnnotatedLine *> &Lines) {
+  bool SomeLineAffected = false;
+  const AnnotatedLine *PreviousLine = nullptr;
+  LineIterator I = Lines.begin(), E = Lines.end();
+  while (I != E) {
+    AnnotatedLine *Line = *I;
+    Line->LeadingEmptyLinesAffected = affectsLeadingEmptyLines(*Line->First);
+
+    // A directive goes as a whole: its first line and every following line
+    // not separated from it by an unescaped newline.
+    if (Line->InPPDirective) {
+      FormatToken *Last = Line->Last;
+      LineIterator PPEnd = std::next(I);
+      while (PPEnd != E && !(*PPEnd)->First->HasUnescapedNewline) {
+        Last = (*PPEnd)->Last;
+        ++PPEnd;
+      }
+      if (affectsTokenRange(*Line->First, *Last,
+                            /*IncludeLeadingNewlines=*/false)) {
+        SomeLineAffected = true;
+        markAllAsAffected(I, PPEnd);
+      }
+      I = PPEnd;
+      continue;
+    }
+
+    if (nonPPLineAffected(Line, PreviousLine, Lines))
+      SomeLineAffected = true;
+    PreviousLine = Line;
+    ++I;
+  }
+  return SomeLineAffected;
+}
+
+bool AffectedRangeManager::affectsCharSourceRange(
+    const CharSourceRange &Range) const {
+  for (const CharSourceRange &R : Ranges) {
+    if (!SourceMgr.isBeforeInTranslationUnit(Range.getEnd(), R.getBegin()) &&
+        !SourceMgr.isBeforeInTranslationUnit(R.getEnd(), Range.getBegin()))
+      return true;
+  }
+  return false;
+}
+
+bool AffectedRangeManager::affectsTokenRange(const FormatToken &First,
+                                             const FormatToken &Last,
+                                             bool IncludeLeadingNewlines) const {
+  SourceLocation Start = First.WhitespaceRange.getBegin();
+  if (!IncludeLeadingNewlines)
+    Start = Start.getLocWithOffset(First.LastNewlineOffset);
+  // The whitespace ends where the token's text begins.
+  SourceLocation End = Last.WhitespaceRange.getEnd().getLocWithOffset(
+      static_cast<int32_t>(Last.TokenText.size()));
+  return affectsCharSourceRange(CharSourceRange::getCharRange(Start, End));
+}
+
+bool AffectedRangeManager::affectsLeadingEmptyLines(
+    const FormatToken &Tok) const {
+  SourceLocation Start = Tok.WhitespaceRange.getBegin();
+  return affectsCharSourceRange(CharSourceRange::getCharRange(
+      Start, Start.getLocWithOffset(Tok.LastNewlineOffset)));
+}
+
+void AffectedRangeManager::markAllAsAffected(LineIterator I, LineIterator E) {
+  for (; I != E; ++I) {
+    (*I)->Affected = true;
+    markAllAsAffected((*I)->Children.begin(), (*I)->Children.end());
+  }
+}
+
+bool AffectedRangeManager::nonPPLineAffected(
+    AnnotatedLine *Line, const AnnotatedLine *PreviousLine,
+    oxil::SmallVectorImpl<AnnotatedLine *> &Lines) {
+  bool SomeLineAffected = false;
+  Line->ChildrenAffected = computeAffectedLines(Line->Children);
+  if (Line->ChildrenAffected)
+    SomeLineAffected = true;
+
+  // The first token counts from its last newline; a later one with its
+  // newlines unless child lines stand between it and the token before.
+  bool SomeTokenAffected = false;
+  bool SomeFirstChildAffected = false;
+  bool IncludeLeadingNewlines = false;
+  for (const FormatToken *Tok = Line->First; Tok; Tok = Tok->Next) {
+    if (affectsTokenRange(*Tok, *Tok, IncludeLeadingNewlines))
+      SomeTokenAffected = true;
+    if (!Tok->Children.empty() && Tok->Children.front()->Affected)
+      SomeFirstChildAffected = true;
+    IncludeLeadingNewlines = Tok->Children.empty();
+  }
+
+  // A line joined to an affected line moves with it.
+  bool LineMoved = PreviousLine && PreviousLine->Affected &&
+                   Line->First->NewlinesBefore == 0;
+
+  // A comment that continues the comment ending an affected line.
+  bool IsContinuedComment =
+      Line->First->is(tok::comment) && Line->First->Next == nullptr &&
+      Line->First->NewlinesBefore < 2 && PreviousLine &&
+      PreviousLine->Affected && PreviousLine->Last->is(tok::comment);
+
+  // A closing brace whose opening line is affected. An index at or past
+  // the end of the list names no line.
+  size_t Opening = Line->MatchingOpeningBlockLineIndex;
+  bool IsAffectedClosingBrace =
+      Line->First->is(tok::right_brace) &&
+      Opening != UnwrappedLine::kInvalidIndex && Opening < Lines.size() &&
+      Lines[Opening]->Affected;
+
+  if (SomeTokenAffected || SomeFirstChildAffected || LineMoved ||
+      IsContinuedComment || IsAffectedClosingBrace) {
+    Line->Affected = true;
+    SomeLineAffected = true;
+  }
+  return SomeLineAffected;
+}
+
+} // namespace format
+} // namespace quorl

@@ -1,0 +1,72 @@
+//===- TokenAnalyzer.cpp - The frame every formatter pass runs in --------===//
+
+#include "format/TokenAnalyzer.h"
+
+#include "basic/SourceManager.h"
+#include "format/FormatTokenLexer.h"
+#include "support/ConvertUTF.h"
+#include "support/Error.h"
+#include "support/raw_ostream.h"
+
+namespace quorl {
+namespace format {
+
+// A name the file manager refuses ("dir/") must not leave a pass without a
+// file: the text is then registered under a neutral name.
+static std::unique_ptr<SourceManagerForFile>
+createSourceManager(oxil::StringRef FileName, oxil::StringRef Code) {
+  auto Bundle = std::make_unique<SourceManagerForFile>(FileName, Code);
+  if (!Bundle->isValid())
+    Bundle = std::make_unique<SourceManagerForFile>("<input>", Code);
+  return Bundle;
+}
+
+Environment::Environment(oxil::StringRef Code, oxil::StringRef FileName,
+                         oxil::ArrayRef<tooling::Range> Ranges,
+                         unsigned FirstStartColumn, unsigned NextStartColumn,
+                         unsigned LastStartColumn)
+    : Code(Code.str()),
+      VirtualSM(createSourceManager(FileName, this->Code)),
+      SM(VirtualSM->get()), ID(SM.getMainFileID()),
+      FirstStartColumn(FirstStartColumn), NextStartColumn(NextStartColumn),
+      LastStartColumn(LastStartColumn) {
+  SourceLocation Start = SM.getLocForStartOfFile(ID);
+  for (const tooling::Range &Range : Ranges) {
+    SourceLocation Begin = Start.getLocWithOffset(Range.getOffset());
+    SourceLocation End = Begin.getLocWithOffset(Range.getLength());
+    CharRanges.push_back(CharSourceRange::getCharRange(Begin, End));
+  }
+}
+
+TokenAnalyzer::TokenAnalyzer(const Environment &Env, const FormatStyle &Style)
+    : Style(Style), Env(Env),
+      AffectedRangeMgr(Env.getSourceManager(), Env.getCharRanges()),
+      UnwrappedLines(1),
+      Encoding(encoding::detectEncoding(
+          Env.getSourceManager().getBufferData(Env.getFileID()))) {}
+
+void TokenAnalyzer::consumeUnwrappedLine(const UnwrappedLine &TheLine) {
+  UnwrappedLines.back().push_back(TheLine);
+}
+
+void TokenAnalyzer::finishRun() { UnwrappedLines.push_back({}); }
+
+std::pair<tooling::Replacements, unsigned> TokenAnalyzer::process() {
+  tooling::Replacements Result;
+  unsigned Penalty = 0;
+
+  FormatTokenLexer Lexer(Env.getSourceManager(), Env.getFileID(),
+                         Env.getFirstStartColumn(), Style, Encoding);
+  oxil::ArrayRef<FormatToken *> Tokens = Lexer.lex();
+  (void)Tokens;
+
+  // Parsing the runs (UnwrappedLineParser::parse with this analyzer as the
+  // consumer) and annotating each run (TokenAnnotator::annotate) are wired
+  // here when the parser and annotator are in the tree.
+
+  (void)Result;
+  return {std::move(Result), Penalty};
+}
+
+} // namespace format
+} // namespace quorl
