@@ -15,6 +15,19 @@ using namespace quorl;
 using oxil::StringRef;
 namespace fs = oxil::sys::fs;
 
+// Where the file Name is written: the final target of a symbolic link, so
+// that the link stays a link and the rename stays on the target's file
+// system; any other name as given, so that messages name what the user
+// typed.
+static void getWritePath(StringRef Name, oxil::SmallVectorImpl<char> &Path) {
+  fs::file_status Status;
+  if (!fs::status(Name, Status, /*Follow=*/false) &&
+      Status.type() == fs::file_type::symlink_file &&
+      !fs::real_path(Name, Path))
+    return;
+  Path.assign(Name.begin(), Name.end());
+}
+
 unsigned Rewriter::getLocationOffsetAndFileID(SourceLocation Loc,
                                               FileID &FID) const {
   std::pair<FileID, unsigned> V = SourceMgr->getDecomposedLoc(Loc);
@@ -48,10 +61,11 @@ RewriteBuffer &Rewriter::getEditBuffer(FileID FID) {
     // Pin the file's resolved target now, when its text is taken, so that
     // a link changed before the write cannot redirect it.
     const FileEntry *File = SourceMgr->getFileEntryForID(FID);
-    oxil::SmallString<256> Target;
-    if (File && !OutputPaths.count(FID) &&
-        !fs::real_path(File->getName(), Target))
+    if (File && !OutputPaths.count(FID)) {
+      oxil::SmallString<256> Target;
+      getWritePath(File->getName(), Target);
       OutputPaths[FID] = Target.str().str();
+    }
   }
   return Buffer;
 }
@@ -60,14 +74,11 @@ bool Rewriter::writeInPlace(StringRef Name, const std::string *OutputPath,
                             const RewriteBuffer &Buffer) {
   DiagnosticsEngine &Diag = SourceMgr->getDiagnostics();
 
-  // Write at the link's target, so that a link stays a link and the
-  // rename stays on the target's file system.
   oxil::SmallString<256> Target;
-  if (OutputPath) {
+  if (OutputPath)
     Target = *OutputPath;
-  } else if (fs::real_path(Name, Target)) {
-    Target = Name; // nothing there (yet): the name itself
-  }
+  else
+    getWritePath(Name, Target);
 
   // The new file gets the old one's permission bits exactly; the creation
   // mask would otherwise narrow them. Set-id and sticky bits are dropped.

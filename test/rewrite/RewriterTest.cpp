@@ -6,6 +6,7 @@
 #include "basic/SourceManager.h"
 #include "support/VirtualFileSystem.h"
 #include "support/raw_ostream.h"
+#include "test/testsupport/ChildProcess.h"
 #include "test/testsupport/SourceFixture.h"
 #include "test/testsupport/TempDir.h"
 #include "test/testsupport/Files.h"
@@ -33,14 +34,6 @@ unsigned modeOf(const std::string &Path, bool Follow = true) {
   if ((Follow ? ::stat(Path.c_str(), &St) : ::lstat(Path.c_str(), &St)) != 0)
     return ~0u;
   return St.st_mode;
-}
-
-/// Dir's path with every link resolved.
-std::string real(const TempDir &Dir) {
-  char *Resolved = ::realpath(Dir.path().c_str(), nullptr);
-  std::string Result = Resolved ? Resolved : "";
-  std::free(Resolved);
-  return Result;
 }
 
 /// Names in Dir other than the given ones (leftover temporary files).
@@ -232,7 +225,7 @@ TEST_F(RewriterTest, TemporaryFileCannotBeMade) {
   std::string Printed;
   EXPECT_TRUE(overwrite(Printed));
   EXPECT_EQ(0u, Printed.find("error: unable to make temporary file: " +
-                             real(Dir) + "/gone/f.cc-"))
+                             Dir.path() + "/gone/f.cc-"))
       << Printed;
   EXPECT_EQ(1, std::count(Printed.begin(), Printed.end(), '\n')) << Printed;
   // The other file is still written.
@@ -250,12 +243,37 @@ TEST_F(RewriterTest, RenameFailure) {
   std::string Printed;
   EXPECT_TRUE(overwrite(Printed));
   std::string Prefix =
-      "error: unable to rename temporary '" + real(Dir) + "/f.cc-";
+      "error: unable to rename temporary '" + Path + "-";
   EXPECT_EQ(0u, Printed.find(Prefix)) << Printed;
   EXPECT_NE(std::string::npos,
             Printed.find("' to output file '" + Path + "': '"))
       << Printed;
   EXPECT_EQ(std::vector<std::string>(), others(Dir, {"f.cc"}));
+}
+
+TEST_F(RewriterTest, TemporaryNameKeepsTheNameAsGiven) {
+  // Reached through a linked directory and by a relative name, the file
+  // is written under the name the user gave, not its resolved path.
+  ASSERT_EQ(0, ::mkdir((Dir / "real").c_str(), 0755));
+  ASSERT_EQ(0, ::symlink("real", (Dir / "via").c_str()));
+  Dir.write("real/f.cc", "text\n");
+  std::string Printed;
+  testsupport::expectInChild([&] {
+    ASSERT_EQ(0, ::chdir(Dir.path().c_str()));
+    FileID FID = addFile("via/f.cc");
+    ASSERT_TRUE(FID.isValid());
+    ASSERT_FALSE(replace(FID, 0, 4, "TEXT"));
+    // A non-empty directory in the file's place makes the rename fail.
+    ASSERT_EQ(0, ::unlink("real/f.cc"));
+    Dir.write("real/f.cc/inside", "");
+    EXPECT_TRUE(overwrite(Printed));
+    EXPECT_EQ(0u,
+              Printed.find("error: unable to rename temporary 'via/f.cc-"))
+        << Printed;
+    EXPECT_NE(std::string::npos,
+              Printed.find("' to output file 'via/f.cc': '"))
+        << Printed;
+  });
 }
 
 TEST_F(RewriterTest, WriteFailureLeavesTheFileAndGoesOn) {
@@ -279,7 +297,7 @@ TEST_F(RewriterTest, WriteFailureLeavesTheFileAndGoesOn) {
   std::signal(SIGXFSZ, OldHandler);
   EXPECT_TRUE(Failed);
   std::string Prefix =
-      "error: unable to write temporary file '" + real(Dir) + "/big.cc-";
+      "error: unable to write temporary file '" + Big + "-";
   EXPECT_EQ(0u, Printed.find(Prefix)) << Printed;
   EXPECT_NE(std::string::npos, Printed.find("': 'File too large'\n"))
       << Printed;
