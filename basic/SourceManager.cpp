@@ -1157,11 +1157,13 @@ void LineTableInfo::AddLineNote(FileID FID, unsigned Offset, unsigned LineNo,
     // Entering a file: it was included just before the directive.
     IncludeOffset = Offset - 1;
   } else if (EntryExit == 2) {
-    // Leaving a file: back to the include offset of the includer.
-    assert(!Entries.empty() && "leaving a file never entered");
-    if (const LineEntry *PrevEntry =
-            FindNearestLineEntry(FID, Entries.back().IncludeOffset))
-      IncludeOffset = PrevEntry->IncludeOffset;
+    // Leaving a file: back to the include offset of the includer. A
+    // directive may claim to leave a file it never entered; that is
+    // offset 0.
+    if (!Entries.empty())
+      if (const LineEntry *PrevEntry =
+              FindNearestLineEntry(FID, Entries.back().IncludeOffset))
+        IncludeOffset = PrevEntry->IncludeOffset;
   } else if (!Entries.empty()) {
     IncludeOffset = Entries.back().IncludeOffset;
   }

@@ -671,6 +671,37 @@ TEST_F(SourceManagerTest, LineDirectives) {
   EXPECT_EQ(18u, E->FileOffset);
 }
 
+TEST_F(SourceManagerTest, LineNoteIncludeOffsets) {
+  // Notes given as (offset, entry 1 / exit 2 / plain 0); the include offset
+  // each records.
+  struct Note {
+    unsigned Offset, Kind, IncludeOffset;
+  };
+  const std::vector<std::vector<Note>> Cases = {
+      // Leaving a file never entered: offset 0, nothing read past the list.
+      {{10, 2, 0}},
+      {{10, 0, 0}, {20, 2, 0}},
+      // Entering: just before the directive; a plain note keeps it.
+      {{10, 1, 9}, {20, 0, 9}},
+      // Leaving goes back to the includer's own include offset.
+      {{10, 1, 9}, {20, 1, 19}, {30, 2, 9}},
+      {{10, 1, 9}, {30, 2, 0}},
+  };
+  for (const std::vector<Note> &Notes : Cases) {
+    FileID F = addBuffer(std::string(40, '\n'), "notes");
+    SourceLocation Start = SM.getLocForStartOfFile(F);
+    for (const Note &N : Notes) {
+      SM.AddLineNote(Start.getLocWithOffset(N.Offset), 5, -1, N.Kind == 1,
+                     N.Kind == 2, SrcMgr::C_User);
+      const LineEntry *E = SM.getLineTable().FindNearestLineEntry(F, N.Offset);
+      ASSERT_NE(nullptr, E);
+      EXPECT_EQ(N.Offset, E->FileOffset);
+      EXPECT_EQ(N.IncludeOffset, E->IncludeOffset)
+          << "note at " << N.Offset << " of " << Notes.size();
+    }
+  }
+}
+
 TEST_F(SourceManagerTest, ClearIDTablesKeepsContentCaches) {
   FS->add("k.cc", "one\ntwo\n");
   FileID F = addFile("k.cc");
