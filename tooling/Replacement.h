@@ -10,6 +10,7 @@
 #ifndef QUORL_TOOLING_REPLACEMENT_H
 #define QUORL_TOOLING_REPLACEMENT_H
 
+#include "basic/LangOptions.h"
 #include "support/Error.h"
 #include "support/Optional.h"
 #include "support/StringRef.h"
@@ -20,7 +21,6 @@
 namespace quorl {
 
 class CharSourceRange;
-class LangOptions;
 class Rewriter;
 class SourceLocation;
 class SourceManager;
@@ -66,9 +66,11 @@ public:
   Replacement(const SourceManager &Sources, SourceLocation Start,
               unsigned Length, oxil::StringRef ReplacementText);
   /// The bytes of Range; a token range reaches to the end of its last
-  /// token as the raw lexer measures it under LangOpts.
+  /// token as the raw lexer measures it under LangOpts (the default
+  /// options unless given, as the formatter builds its edits).
   Replacement(const SourceManager &Sources, const CharSourceRange &Range,
-              oxil::StringRef ReplacementText, const LangOptions &LangOpts);
+              oxil::StringRef ReplacementText,
+              const LangOptions &LangOpts = LangOptions());
 
   /// Whether the edit names a file at all.
   bool isApplicable() const { return !FilePath.empty(); }

@@ -175,6 +175,8 @@ TEST_F(ApplyThroughRewriterTest, ReplacementFromLocation) {
     EXPECT_EQ(Path, FromRange.getFilePath());
     EXPECT_EQ(C.Offset, FromRange.getOffset());
     EXPECT_EQ(C.Length, FromRange.getLength());
+    Replacement Defaulted(SM, C.Range, "t");
+    EXPECT_EQ(FromRange, Defaulted);
   }
 
   // A buffer without a file entry gives an edit that is not applicable.
