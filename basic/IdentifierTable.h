@@ -14,6 +14,7 @@
 #include "basic/LangOptions.h"
 #include "basic/TokenKinds.h"
 #include "support/Allocator.h"
+#include "support/PointerLikeTypeTraits.h"
 #include "support/StringMap.h"
 #include "support/StringRef.h"
 
@@ -280,5 +281,20 @@ private:
 };
 
 } // namespace quorl
+
+namespace oxil {
+
+// Identifier entries promise one free low bit only, so that the reserved
+// keys of maps keyed by them are all ones less 1 (empty) and less 3
+// (tombstone), whatever the records' alignment.
+template <> struct PointerLikeTypeTraits<quorl::IdentifierInfo *> {
+  static void *getAsVoidPointer(quorl::IdentifierInfo *P) { return P; }
+  static quorl::IdentifierInfo *getFromVoidPointer(void *P) {
+    return static_cast<quorl::IdentifierInfo *>(P);
+  }
+  static constexpr int NumLowBitsAvailable = 1;
+};
+
+} // namespace oxil
 
 #endif

@@ -1,6 +1,7 @@
 #include "basic/IdentifierTable.h"
 
 #include "basic/Token.h"
+#include "support/DenseMap.h"
 
 #include <gtest/gtest.h>
 
@@ -343,3 +344,28 @@ TEST(IdentifierTableTest, TokensReadTheAtKeyword) {
 }
 
 } // namespace
+
+TEST(IdentifierTableTest, MapKeys) {
+  using Info = oxil::DenseMapInfo<IdentifierInfo *>;
+  EXPECT_EQ(~uintptr_t(0) - 1, reinterpret_cast<uintptr_t>(Info::getEmptyKey()));
+  EXPECT_EQ(~uintptr_t(0) - 3,
+            reinterpret_cast<uintptr_t>(Info::getTombstoneKey()));
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(Info::getEmptyKey()),
+            reinterpret_cast<uintptr_t>(
+                oxil::DenseMapInfo<const IdentifierInfo *>::getEmptyKey()));
+
+  // Entries as keys: inserted, found, erased.
+  IdentifierTable Table;
+  oxil::DenseMap<IdentifierInfo *, unsigned> Map;
+  std::vector<IdentifierInfo *> Names;
+  for (unsigned I = 0; I != 100; ++I)
+    Names.push_back(&Table.get("name" + std::to_string(I)));
+  for (unsigned I = 0; I != Names.size(); ++I)
+    Map[Names[I]] = I;
+  for (unsigned I = 0; I != Names.size(); I += 2)
+    Map.erase(Names[I]);
+  EXPECT_EQ(50u, Map.size());
+  for (unsigned I = 1; I < Names.size(); I += 2)
+    EXPECT_EQ(I, Map.lookup(Names[I]));
+  EXPECT_EQ(0u, Map.count(Names[0]));
+}
