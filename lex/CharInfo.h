@@ -49,6 +49,13 @@ inline bool isHorizontalWhitespace(char C) {
   return (charClass(C) & 0x005) != 0;
 }
 
+/// A blank inside a line as the formatter's text rules see it: space, tab,
+/// vertical tab, form feed, and carriage return (a CR-LF line end leaves a
+/// CR before the line feed).
+inline bool isHorizontalBlank(char C) {
+  return isHorizontalWhitespace(C) || C == '\r';
+}
+
 /// Line feed or carriage return.
 inline bool isVerticalWhitespace(char C) {
   return (charClass(C) & charinfo::VerticalWhitespace) != 0;
@@ -57,6 +64,30 @@ inline bool isVerticalWhitespace(char C) {
 inline bool isDigit(char C) { return (charClass(C) & charinfo::Digit) != 0; }
 
 inline bool isLetter(char C) { return (charClass(C) & 0x060) != 0; }
+
+/// 0-9, a-f, A-F.
+inline bool isHexDigit(char C) {
+  return (charClass(C) & (charinfo::Digit | charinfo::HexLetter)) != 0;
+}
+
+/// A-Z.
+inline bool isUppercase(char C) {
+  return (charClass(C) & charinfo::Upper) != 0;
+}
+
+/// A-Z, a-z.
+inline bool isLowercase(char C) {
+  return (charClass(C) & charinfo::Lower) != 0;
+}
+
+/// A letter or a digit.
+inline bool isAlphanumeric(char C) { return (charClass(C) & 0x068) != 0; }
+
+/// Every printable ASCII byte but letters, digits and space.
+inline bool isPunctuation(char C) { return (charClass(C) & 0x780) != 0; }
+
+/// Printable ASCII: letters, digits, punctuation and space.
+inline bool isPrintable(char C) { return (charClass(C) & 0x7FC) != 0; }
 
 /// A byte that may continue an identifier: digit, letter, "_", and "$" when
 /// AllowDollar is set.

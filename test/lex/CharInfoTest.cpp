@@ -42,6 +42,27 @@ TEST(CharInfoTest, EveryByte) {
     EXPECT_EQ(expectedClass(C), charinfo::InfoTable[C]) << "byte " << C;
 }
 
+// The formatter's classes, each checked over all 256 bytes against its
+// description.
+TEST(CharInfoTest, FormatterClasses) {
+  for (int I = 0; I != 256; ++I) {
+    char C = static_cast<char>(I);
+    bool Letter = (I >= 'a' && I <= 'z') || (I >= 'A' && I <= 'Z');
+    bool Digit = I >= '0' && I <= '9';
+    bool Printable = I >= 0x20 && I < 0x7F;
+    EXPECT_EQ(Digit || (I >= 'a' && I <= 'f') || (I >= 'A' && I <= 'F'),
+              isHexDigit(C)) << I;
+    EXPECT_EQ(I >= 'A' && I <= 'Z', isUppercase(C)) << I;
+    EXPECT_EQ(I >= 'a' && I <= 'z', isLowercase(C)) << I;
+    EXPECT_EQ(Letter || Digit, isAlphanumeric(C)) << I;
+    EXPECT_EQ(Printable && !Letter && !Digit && I != ' ', isPunctuation(C))
+        << I;
+    EXPECT_EQ(Printable, isPrintable(C)) << I;
+    EXPECT_EQ(I == ' ' || I == '\t' || I == '\v' || I == '\f' || I == '\r',
+              isHorizontalBlank(C)) << I;
+  }
+}
+
 TEST(CharInfoTest, Predicates) {
   struct Row {
     char C;
