@@ -17,6 +17,7 @@
 #include "basic/Token.h"
 #include "lex/CharInfo.h"
 #include "lex/PreprocessorLexer.h"
+#include "support/SmallVector.h"
 #include "support/StringRef.h"
 
 #include <cstdint>
@@ -124,6 +125,22 @@ public:
                                  const SourceManager &SourceMgr,
                                  const LangOptions &LangOpts,
                                  bool *Invalid = nullptr);
+  /// The same without copying where it can: Buffer, on entry room for the
+  /// token's length, on return points at the spelling, which is the text
+  /// in place (a raw identifier's, a literal's, an identifier entry's name
+  /// or the bytes at the token's location) unless it needed cleaning into
+  /// the room. Returns the spelling's length; an unreadable location gives
+  /// 0 and sets *Invalid.
+  static unsigned getSpelling(const Token &Tok, const char *&Buffer,
+                              const SourceManager &SourceMgr,
+                              const LangOptions &LangOpts,
+                              bool *Invalid = nullptr);
+  /// The same with Buffer as the room (resized to the token's length).
+  static oxil::StringRef getSpelling(const Token &Tok,
+                                     oxil::SmallVectorImpl<char> &Buffer,
+                                     const SourceManager &SourceMgr,
+                                     const LangOptions &LangOpts,
+                                     bool *Invalid = nullptr);
   /// Writes the cleaned spelling of the token whose text starts at
   /// BufPtr to Spelling (room for the token's length); returns its length.
   static unsigned getSpellingSlow(const Token &Tok, const char *BufPtr,
@@ -131,6 +148,49 @@ public:
   /// The character range from BeginPtr to EndPtr of L's buffer.
   static CharSourceRange makeCharRange(const Lexer &L, const char *BeginPtr,
                                        const char *EndPtr);
+
+  /// The location just past the token at Loc, less Offset bytes (the
+  /// token's own location when Offset is not below its length). Invalid
+  /// for an invalid location, and for a macro location unless Offset is 0
+  /// and the token ends its expansion, whose end is then used.
+  static SourceLocation getLocForEndOfToken(SourceLocation Loc,
+                                            unsigned Offset,
+                                            const SourceManager &SM,
+                                            const LangOptions &LangOpts);
+  /// Whether the token at the macro location Loc is the last one of its
+  /// expansion, following outer expansions while the end is itself a
+  /// macro location; the outermost end goes to *MacroEnd. False for a
+  /// token of length 0.
+  static bool isAtEndOfMacroExpansion(SourceLocation Loc,
+                                      const SourceManager &SM,
+                                      const LangOptions &LangOpts,
+                                      SourceLocation *MacroEnd = nullptr);
+  /// The number of bytes from the token at TokStart to its logical
+  /// character CharNo, through line splices and trigraphs; a splice where
+  /// it lands is stepped over too.
+  static unsigned getTokenPrefixLength(SourceLocation TokStart, unsigned CharNo,
+                                       const SourceManager &SM,
+                                       const LangOptions &LangOpts);
+  /// The location of the logical character CharNo of the token at
+  /// TokStart.
+  static SourceLocation AdvanceToTokenCharacter(SourceLocation TokStart,
+                                                unsigned CharNo,
+                                                const SourceManager &SM,
+                                                const LangOptions &LangOpts) {
+    return TokStart.getLocWithOffset(
+        static_cast<int>(getTokenPrefixLength(TokStart, CharNo, SM, LangOpts)));
+  }
+  /// Skips a run of escaped newlines (a backslash or its trigraph, optional
+  /// blanks and a line break) at P.
+  static const char *SkipEscapedNewLines(const char *P);
+
+  /// Str escaped for the inside of a string literal (of a character
+  /// literal when Charify): a backslash and the quote get a backslash
+  /// before them, and each line break (CR, LF, CR-LF or LF-CR) becomes
+  /// backslash and "n".
+  static std::string Stringify(oxil::StringRef Str, bool Charify = false);
+  /// The same in place, always for a string literal.
+  static void Stringify(oxil::SmallVectorImpl<char> &Str);
 
   /// Whether the text at Start, read without diagnostics, begins with "0x"
   /// or "0X".
@@ -166,9 +226,51 @@ public:
   /// Whether C may be part of an identifier under LangOpts.
   static bool isAllowedIDChar(uint32_t C, const LangOptions &LangOpts);
 
-private:
+  //===--------------------------------------------------------------------===//
+  // Shared with the preprocessor side, which drives the lexer's position
+  // and pending flags itself (directives, pragma texts, lookahead).
+
   void InitLexer(const char *BufStart, const char *BufPtr,
                  const char *BufEnd);
+  /// Completes Result as the text from the current position to TokEnd.
+  void FormTokenWithChars(Token &Result, const char *TokEnd,
+                          tok::TokenKind Kind) {
+    unsigned TokLen = static_cast<unsigned>(TokEnd - BufferPtr);
+    Result.setLength(TokLen);
+    Result.setLocation(getSourceLocation(BufferPtr, TokLen));
+    Result.setKind(Kind);
+    BufferPtr = TokEnd;
+  }
+  /// Reads the character at Ptr through splices and trigraphs, flagging
+  /// Tok, and moves Ptr past it.
+  char getAndAdvanceChar(const char *&Ptr, Token &Tok) {
+    if (isObviouslySimpleCharacter(Ptr[0]))
+      return *Ptr++;
+    unsigned Size = 0;
+    char C = getCharAndSizeSlow(Ptr, Size, &Tok);
+    Ptr += Size;
+    return C;
+  }
+  bool isPragmaLexer() const { return Is_PragmaLexer; }
+  /// The flags the next token will get.
+  bool isAtStartOfLinePending() const { return IsAtStartOfLine; }
+  bool isAtPhysicalStartOfLinePending() const {
+    return IsAtPhysicalStartOfLine;
+  }
+  bool hasLeadingSpacePending() const { return HasLeadingSpace; }
+  bool hasLeadingEmptyMacroPending() const { return HasLeadingEmptyMacro; }
+  void setAtStartOfLinePending(bool V) { IsAtStartOfLine = V; }
+  void setAtPhysicalStartOfLinePending(bool V) { IsAtPhysicalStartOfLine = V; }
+  void setLeadingSpacePending(bool V) { HasLeadingSpace = V; }
+  void setLeadingEmptyMacroPending(bool V) { HasLeadingEmptyMacro = V; }
+  /// Moves the current position (within the buffer).
+  void setBufferLocation(const char *Ptr) {
+    assert(Ptr >= BufferStart && Ptr <= BufferEnd && "outside the buffer");
+    BufferPtr = Ptr;
+  }
+
+private:
+  friend class Preprocessor;
 
   /// Only question marks and backslashes can start a splice or trigraph.
   static bool isObviouslySimpleCharacter(char C) {
@@ -192,23 +294,6 @@ private:
     Size = 0;
     getCharAndSizeSlow(Ptr, Size, &Tok);
     return Ptr + Size;
-  }
-  char getAndAdvanceChar(const char *&Ptr, Token &Tok) {
-    if (isObviouslySimpleCharacter(Ptr[0]))
-      return *Ptr++;
-    unsigned Size = 0;
-    char C = getCharAndSizeSlow(Ptr, Size, &Tok);
-    Ptr += Size;
-    return C;
-  }
-
-  void FormTokenWithChars(Token &Result, const char *TokEnd,
-                          tok::TokenKind Kind) {
-    unsigned TokLen = static_cast<unsigned>(TokEnd - BufferPtr);
-    Result.setLength(TokLen);
-    Result.setLocation(getSourceLocation(BufferPtr, TokLen));
-    Result.setKind(Kind);
-    BufferPtr = TokEnd;
   }
   /// Nothing more is lexed: the next token is the end of file.
   void cutOffLexing() { BufferPtr = BufferEnd; }
