@@ -2,13 +2,13 @@
 
 #include "format/FormatStyle.h"
 
-#include "gtest/gtest.h"
+#include "test/testsupport/Golden.h"
 
-#include <fstream>
-#include <sstream>
+#include "gtest/gtest.h"
 
 using namespace quorl::format;
 using LK = FormatStyle::LanguageKind;
+using oxil::StringRef;
 
 namespace {
 
@@ -94,62 +94,27 @@ TEST(PredefinedStylesTest, PerLanguageDifferences) {
 }
 
 // The printed form of each predefined style, for each language in which it
-// differs from the others, byte for byte. A raw-string format read without
-// a language must print without one and read back.
+// differs from the others, byte for byte. A case NAME.in holds the style
+// option; the case name is the file name, which gives the language. A
+// raw-string format read without a language prints without one.
 TEST(PredefinedStylesTest, PrintedStylesMatchTheGoldenFiles) {
-  struct Row {
-    const char *File;
-    const char *Name;
-    LK Language;
-    const char *Config;
-  } Rows[] = {
-      {"oxil.cpp", "OXIL", LK::Cpp, nullptr},
-      {"oxil.morvane", "OXIL", LK::Morvane, nullptr},
-      {"google.cpp", "Google", LK::Cpp, nullptr},
-      {"google.java", "Google", LK::Java, nullptr},
-      {"google.javascript", "Google", LK::JavaScript, nullptr},
-      {"google.proto", "Google", LK::Proto, nullptr},
-      {"google.objc", "Google", LK::ObjC, nullptr},
-      {"google.textproto", "Google", LK::TextProto, nullptr},
-      {"chromium.cpp", "Chromium", LK::Cpp, nullptr},
-      {"chromium.java", "Chromium", LK::Java, nullptr},
-      {"chromium.javascript", "Chromium", LK::JavaScript, nullptr},
-      {"chromium.objc", "Chromium", LK::ObjC, nullptr},
-      {"chromium.proto", "Chromium", LK::Proto, nullptr},
-      {"mozilla.cpp", "Mozilla", LK::Cpp, nullptr},
-      {"mozilla.java", "Mozilla", LK::Java, nullptr},
-      {"webkit.cpp", "WebKit", LK::Cpp, nullptr},
-      {"gnu.cpp", "GNU", LK::Cpp, nullptr},
-      {"microsoft.cpp", "Microsoft", LK::Cpp, nullptr},
-      {"microsoft.morvane", "Microsoft", LK::Morvane, nullptr},
-      {"none.cpp", "none", LK::Cpp, nullptr},
-      {"raw-string-without-language.cpp", "OXIL", LK::Cpp,
-       "RawStringFormats:\n"
-       "  - Delimiters: [pb]\n"
-       "    BasedOnStyle: google\n"
-       "  - Language: TextProto\n"
-       "    EnclosingFunctions: [ParseProto]\n"},
-  };
-  for (const Row &R : Rows) {
-    SCOPED_TRACE(R.File);
-    std::string Path = std::string("StyleDumps/") + R.File + ".yaml";
-    std::ifstream In(Path, std::ios::binary);
-    ASSERT_TRUE(In) << "missing golden file " << Path;
-    std::stringstream Expected;
-    Expected << In.rdbuf();
+  testsupport::runGoldenDirectory(
+      std::string(QUORL_TEST_SOURCE_DIR) + "/StyleDumps",
+      [](const testsupport::GoldenCase &C) -> std::string {
+        StringRef StyleOption = StringRef(C.Input).trim();
+        oxil::Expected<FormatStyle> S = getStyle(StyleOption, C.Name, "OXIL");
+        if (!S) {
+          ADD_FAILURE() << oxil::toString(S.takeError());
+          return "";
+        }
+        std::string Text = configurationAsText(*S);
 
-    FormatStyle S = predefined(R.Name, R.Language);
-    if (R.Config) {
-      ASSERT_FALSE(parseConfiguration(R.Config, &S));
-    }
-    std::string Text = configurationAsText(S);
-    EXPECT_EQ(Text, Expected.str());
-
-    // What is printed reads back as the same style.
-    FormatStyle Again = getOXILStyle(R.Language);
-    ASSERT_FALSE(parseConfiguration(Text, &Again));
-    EXPECT_EQ(configurationAsText(Again), Text);
-  }
+        // What is printed reads back as the same style.
+        FormatStyle Again = getOXILStyle(S->Language);
+        EXPECT_FALSE(parseConfiguration(Text, &Again)) << C.Name;
+        EXPECT_EQ(configurationAsText(Again), Text) << C.Name;
+        return Text;
+      });
 }
 
 } // namespace
