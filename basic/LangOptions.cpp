@@ -19,7 +19,7 @@ bool LangOptions::operator==(const LangOptions &RHS) const {
 #define TEXT_LANGOPT(NAME, DESCRIPTION) LANGOPT(NAME, 0, 0, DESCRIPTION)
 #define LIST_LANGOPT(NAME, DESCRIPTION) LANGOPT(NAME, 0, 0, DESCRIPTION)
 #include "basic/LangOptions.def"
-  return OffloadTargets == RHS.OffloadTargets;
+  return OffloadTargets == RHS.OffloadTargets && Sanitizers == RHS.Sanitizers;
 }
 
 } // namespace quorl

@@ -10,6 +10,8 @@
 #ifndef QUORL_BASIC_LANGOPTIONS_H
 #define QUORL_BASIC_LANGOPTIONS_H
 
+#include "basic/Sanitizers.h"
+
 #include <string>
 #include <vector>
 
@@ -39,6 +41,9 @@ public:
 
   /// Targets of offloaded code.
   std::vector<OffloadTargetDescription> OffloadTargets;
+
+  /// The sanitizers the feature checks ask about.
+  SanitizerSet Sanitizers;
 
   /// Field-by-field equality, texts and lists included.
   bool operator==(const LangOptions &RHS) const;
