@@ -23,8 +23,18 @@ TEST(LangOptionsTest, Defaults) {
   EXPECT_FALSE(LO.EditorPlaceholdersAllowed);
   // The other switches on by default only matter to the preprocessor.
   EXPECT_TRUE(LO.GnuMode);
-  EXPECT_EQ(4u, On) << "DollarInIdentifiers, GnuKeywords, GnuInlineAsm, "
-                       "GnuMode";
+  // Plain char is signed and run-time type information is on, as on the
+  // usual hosts.
+  EXPECT_TRUE(LO.SignedChar);
+  EXPECT_TRUE(LO.RuntimeTypeInfo);
+  EXPECT_TRUE(LO.RuntimeTypeInfoData);
+  EXPECT_FALSE(LO.PascalStrings);
+  EXPECT_FALSE(LO.FixedPointLiterals);
+  EXPECT_FALSE(LO.HexFloatLiterals);
+  EXPECT_FALSE(LO.CxxExceptions);
+  EXPECT_EQ(7u, On) << "DollarInIdentifiers, GnuKeywords, GnuInlineAsm, "
+                       "GnuMode, SignedChar, RuntimeTypeInfo, "
+                       "RuntimeTypeInfoData";
   EXPECT_TRUE(LO.CurrentModuleName.empty());
   EXPECT_TRUE(LO.ModuleFeatureNames.empty());
   EXPECT_TRUE(LO.OffloadTargets.empty());
