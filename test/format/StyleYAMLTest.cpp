@@ -8,7 +8,6 @@
 
 #include "gtest/gtest.h"
 
-#include <regex>
 
 using namespace quorl::format;
 using LK = FormatStyle::LanguageKind;
@@ -32,8 +31,13 @@ std::vector<std::string> splitLines(const std::string &Text) {
 // "Key:   value" with the writer's padding folded to one space, so the rows
 // below stay readable; the golden files hold the exact padding.
 std::string fold(const std::string &Line) {
-  static const std::regex Padding(":  +");
-  return std::regex_replace(Line, Padding, ": ");
+  size_t Colon = Line.find(": ");
+  if (Colon == std::string::npos)
+    return Line;
+  size_t Value = Line.find_first_not_of(' ', Colon + 1);
+  if (Value == std::string::npos)
+    return Line;
+  return Line.substr(0, Colon + 1) + " " + Line.substr(Value);
 }
 
 // The lines removed ("-") and added ("+") from Before to After, in order
