@@ -388,6 +388,13 @@ std::string configurationAsText(const FormatStyle &Style);
 
 // Style lookup for one file.
 
+/// The style option's default: search configuration files.
+extern const char *DefaultFormatStyle;
+/// The style used when no configuration file is found.
+extern const char *DefaultFallbackStyle;
+/// The help text of a front end's style option.
+extern const char *StyleOptionHelpDescription;
+
 /// The style for FileName from StyleName: a predefined name, inline YAML
 /// starting with "{", or "file" to search configuration files upward from
 /// the file's directory, else FallbackStyle. FS null means the real file

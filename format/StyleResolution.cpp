@@ -50,6 +50,21 @@ LK getLanguageByFileName(StringRef FileName) {
 
 } // namespace
 
+const char *quorl::format::DefaultFormatStyle = "file";
+
+const char *quorl::format::DefaultFallbackStyle = "OXIL";
+
+const char *quorl::format::StyleOptionHelpDescription =
+    "Coding style, currently supports:\n"
+    "  OXIL, Google, Chromium, Mozilla, WebKit.\n"
+    "Use -style=file to load style configuration from\n"
+    ".quorl-format file located in one of the parent\n"
+    "directories of the source file (or current\n"
+    "directory for stdin).\n"
+    "Use -style=\"{key: value, ...}\" to set specific\n"
+    "parameters, e.g.:\n"
+    "  -style=\"{BasedOnStyle: oxil, IndentWidth: 8}\"";
+
 LK quorl::format::guessLanguage(StringRef FileName, StringRef Code) {
   LK Language = getLanguageByFileName(FileName);
   if (Language == LK::Cpp) {
