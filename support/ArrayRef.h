@@ -38,9 +38,12 @@ public:
   template <size_t N>
   constexpr ArrayRef(const T (&Arr)[N]) : Data(Arr), Length(N) {}
   /// The list must outlive the view: use it only for arguments.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winit-list-lifetime"
   ArrayRef(const std::initializer_list<T> &List)
       : Data(List.begin() == List.end() ? nullptr : List.begin()),
         Length(List.size()) {}
+#pragma GCC diagnostic pop
 
   iterator begin() const { return Data; }
   iterator end() const { return Data + Length; }
