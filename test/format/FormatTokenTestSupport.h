@@ -70,11 +70,13 @@ struct LexedText {
         .str();
   }
 
-  /// Links all tokens as one line, as an annotated line would.
+  /// Links all tokens but the end of file as one line, as an annotated
+  /// line would.
   void linkAsOneLine() {
-    for (size_t I = 0; I < Tokens.size(); ++I) {
+    size_t N = Tokens.size() - 1;
+    for (size_t I = 0; I < N; ++I) {
       Tokens[I]->Previous = I ? Tokens[I - 1] : nullptr;
-      Tokens[I]->Next = I + 1 < Tokens.size() ? Tokens[I + 1] : nullptr;
+      Tokens[I]->Next = I + 1 < N ? Tokens[I + 1] : nullptr;
     }
   }
 

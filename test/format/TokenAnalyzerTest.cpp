@@ -1,0 +1,259 @@
+//===- TokenAnalyzerTest.cpp - Environments, runs and annotated lines ----===//
+//
+// The environment's file, ranges and start columns; the runs a token
+// analyzer collects and the encoding it finds; and the linking, child lines
+// and release of annotated lines built from unwrapped lines.
+//
+//===----------------------------------------------------------------------===//
+
+#include "FormatTokenTestSupport.h"
+
+#include "basic/SourceManager.h"
+#include "format/AnnotatedLine.h"
+#include "format/TokenAnalyzer.h"
+
+#include "gtest/gtest.h"
+
+using namespace quorl;
+using namespace quorl::format;
+using namespace quorl::format::tokentest;
+
+namespace {
+
+using LK = FormatStyle::LanguageKind;
+
+TEST(EnvironmentTest, FileRangesAndColumns) {
+  std::string Code = "int a;\nint b;\n";
+  Environment Env(Code, "dir/file.cpp",
+                  {tooling::Range(0, 0), tooling::Range(4, 2),
+                   tooling::Range(14, 0)},
+                  3, 5, 7);
+  const SourceManager &SM = Env.getSourceManager();
+  EXPECT_TRUE(Env.getFileID().isValid());
+  EXPECT_EQ(Code, SM.getBufferData(Env.getFileID()));
+  EXPECT_EQ(3u, Env.getFirstStartColumn());
+  EXPECT_EQ(5u, Env.getNextStartColumn());
+  EXPECT_EQ(7u, Env.getLastStartColumn());
+  oxil::ArrayRef<CharSourceRange> Ranges = Env.getCharRanges();
+  ASSERT_EQ(3u, Ranges.size());
+  struct Expected {
+    unsigned Begin, End;
+  };
+  static const Expected Offsets[] = {{0, 0}, {4, 6}, {14, 14}};
+  for (size_t I = 0; I < 3; ++I) {
+    EXPECT_FALSE(Ranges[I].isTokenRange());
+    EXPECT_EQ(Offsets[I].Begin, SM.getFileOffset(Ranges[I].getBegin()));
+    EXPECT_EQ(Offsets[I].End, SM.getFileOffset(Ranges[I].getEnd()));
+    EXPECT_EQ(Env.getFileID(), SM.getFileID(Ranges[I].getBegin()));
+  }
+  // A range at (0, 0) is the very start of the text.
+  EXPECT_EQ(SM.getLocForStartOfFile(Env.getFileID()), Ranges[0].getBegin());
+}
+
+TEST(EnvironmentTest, TextOutlivesTheCallersCopy) {
+  // The environment keeps its own NUL-terminated copy of the text.
+  std::unique_ptr<Environment> Env;
+  {
+    std::string Code = "abc def";
+    Env = std::make_unique<Environment>(oxil::StringRef(Code).substr(0, 3),
+                                        "x.cpp",
+                                        oxil::ArrayRef<tooling::Range>());
+    Code.assign(7, 'z');
+  }
+  oxil::StringRef Text =
+      Env->getSourceManager().getBufferData(Env->getFileID());
+  EXPECT_EQ("abc", Text);
+  EXPECT_EQ('\0', Text.data()[Text.size()]);
+}
+
+TEST(EnvironmentTest, RefusedFileName) {
+  // A name the file manager refuses still gives a file to work on.
+  Environment Env("x;", "dir/", {tooling::Range(0, 1)});
+  ASSERT_TRUE(Env.getFileID().isValid());
+  EXPECT_EQ("x;",
+            Env.getSourceManager().getBufferData(Env.getFileID()));
+}
+
+/// A pass that records what the frame gives it.
+class RecordingAnalyzer : public TokenAnalyzer {
+public:
+  using TokenAnalyzer::TokenAnalyzer;
+  using TokenAnalyzer::consumeUnwrappedLine;
+  using TokenAnalyzer::finishRun;
+
+  encoding::Encoding encoding() const { return Encoding; }
+  const oxil::SmallVectorImpl<oxil::SmallVector<UnwrappedLine, 16>> &
+  runs() const {
+    return UnwrappedLines;
+  }
+  const FormatStyle &style() const { return Style; }
+  AffectedRangeManager &affectedRanges() { return AffectedRangeMgr; }
+
+protected:
+  std::pair<tooling::Replacements, unsigned>
+  analyze(TokenAnnotator &, oxil::SmallVectorImpl<AnnotatedLine *> &,
+          FormatTokenLexer &) override {
+    return {tooling::Replacements(), 0};
+  }
+};
+
+TEST(TokenAnalyzerTest, RunsAndEncoding) {
+  Environment Env("int a;\n", "a.cpp", {});
+  FormatStyle Style = getOXILStyle(LK::Cpp);
+  Style.ColumnLimit = 33;
+  RecordingAnalyzer Analyzer(Env, Style);
+  EXPECT_EQ(encoding::Encoding::UTF8, Analyzer.encoding());
+  EXPECT_EQ(33u, Analyzer.style().ColumnLimit);
+  // It starts with one empty run.
+  ASSERT_EQ(1u, Analyzer.runs().size());
+  EXPECT_TRUE(Analyzer.runs()[0].empty());
+
+  UnwrappedLine Line;
+  Line.Level = 2;
+  Analyzer.consumeUnwrappedLine(Line);
+  Line.Level = 3;
+  Analyzer.consumeUnwrappedLine(Line);
+  Analyzer.finishRun();
+  Analyzer.consumeUnwrappedLine(Line);
+  Analyzer.finishRun();
+  ASSERT_EQ(3u, Analyzer.runs().size());
+  ASSERT_EQ(2u, Analyzer.runs()[0].size());
+  EXPECT_EQ(2u, Analyzer.runs()[0][0].Level);
+  EXPECT_EQ(3u, Analyzer.runs()[0][1].Level);
+  EXPECT_EQ(1u, Analyzer.runs()[1].size());
+  EXPECT_TRUE(Analyzer.runs()[2].empty());
+
+  Environment Latin1("char *s = \"\xE9\";\n", "b.cpp", {});
+  EXPECT_EQ(encoding::Encoding::Unknown,
+            RecordingAnalyzer(Latin1, Style).encoding());
+}
+
+TEST(TokenAnalyzerTest, AffectedRangesComeFromTheEnvironment) {
+  Environment Env("a;\nb;\n", "a.cpp", {tooling::Range(3, 1)});
+  RecordingAnalyzer Analyzer(Env, getOXILStyle(LK::Cpp));
+  SourceLocation Start =
+      Env.getSourceManager().getLocForStartOfFile(Env.getFileID());
+  EXPECT_TRUE(Analyzer.affectedRanges().affectsCharSourceRange(
+      CharSourceRange::getCharRange(Start.getLocWithOffset(3),
+                                    Start.getLocWithOffset(3))));
+  EXPECT_FALSE(Analyzer.affectedRanges().affectsCharSourceRange(
+      CharSourceRange::getCharRange(Start, Start.getLocWithOffset(2))));
+}
+
+/// An unwrapped line over the given tokens of Lexed.
+UnwrappedLine lineOf(const LexedText &Lexed,
+                     std::initializer_list<unsigned> Indices) {
+  UnwrappedLine Line;
+  for (unsigned I : Indices)
+    Line.Tokens.emplace_back(Lexed.Tokens[I]);
+  return Line;
+}
+
+TEST(AnnotatedLineTest, LinksTokensAndCopiesFields) {
+  LexedText Lexed("a b c d", getOXILStyle(LK::Cpp));
+  oxil::ArrayRef<FormatToken *> T = Lexed.Tokens;
+  // Stale links of an earlier run are overwritten.
+  T[0]->Previous = T[3];
+  T[2]->Next = T[0];
+  UnwrappedLine Line = lineOf(Lexed, {0, 1, 2});
+  Line.Level = 4;
+  Line.InPPDirective = true;
+  Line.MustBeDeclaration = true;
+  Line.MatchingOpeningBlockLineIndex = 7;
+  Line.MatchingClosingBlockLineIndex = 9;
+  Line.FirstStartColumn = 12;
+  AnnotatedLine Annotated(Line);
+  EXPECT_EQ(T[0], Annotated.First);
+  EXPECT_EQ(T[2], Annotated.Last);
+  EXPECT_EQ(nullptr, T[0]->Previous);
+  EXPECT_EQ(T[1], T[0]->Next);
+  EXPECT_EQ(T[0], T[1]->Previous);
+  EXPECT_EQ(T[2], T[1]->Next);
+  EXPECT_EQ(T[1], T[2]->Previous);
+  EXPECT_EQ(nullptr, T[2]->Next);
+  EXPECT_EQ(4u, Annotated.Level);
+  EXPECT_TRUE(Annotated.InPPDirective);
+  EXPECT_TRUE(Annotated.MustBeDeclaration);
+  EXPECT_EQ(7u, Annotated.MatchingOpeningBlockLineIndex);
+  EXPECT_EQ(9u, Annotated.MatchingClosingBlockLineIndex);
+  EXPECT_EQ(12u, Annotated.FirstStartColumn);
+  EXPECT_FALSE(Annotated.Affected || Annotated.LeadingEmptyLinesAffected ||
+               Annotated.ChildrenAffected || Annotated.MightBeFunctionDecl ||
+               Annotated.IsMultiVariableDeclStmt);
+  EXPECT_TRUE(Annotated.Children.empty());
+
+  // A new line has no matching lines.
+  UnwrappedLine Fresh;
+  EXPECT_EQ(UnwrappedLine::kInvalidIndex, Fresh.MatchingOpeningBlockLineIndex);
+  EXPECT_EQ(UnwrappedLine::kInvalidIndex, Fresh.MatchingClosingBlockLineIndex);
+  EXPECT_EQ(SIZE_MAX, UnwrappedLine::kInvalidIndex);
+}
+
+TEST(AnnotatedLineTest, ChildLines) {
+  // "f ( x ) { y ; } z" with the child line "y ;" on the '{' node and a
+  // child line on the first node, which is not visited.
+  LexedText Lexed("f ( x ) { y ; } z w", getOXILStyle(LK::Cpp));
+  oxil::ArrayRef<FormatToken *> T = Lexed.Tokens;
+  UnwrappedLine Line = lineOf(Lexed, {0, 1, 2, 3, 4, 7, 8});
+  auto Brace = std::next(Line.Tokens.begin(), 4);
+  ASSERT_EQ(T[4], Brace->Tok);
+  Brace->Children.push_back(lineOf(Lexed, {5, 6}));
+  Line.Tokens.front().Children.push_back(lineOf(Lexed, {9}));
+  // The token's own stale children are replaced; the first token's stay.
+  AnnotatedLine *Stale = reinterpret_cast<AnnotatedLine *>(&Lexed);
+  T[4]->Children.push_back(Stale);
+  T[0]->Children.push_back(Stale);
+  {
+    AnnotatedLine Annotated(Line);
+    ASSERT_EQ(1u, Annotated.Children.size());
+    AnnotatedLine *Child = Annotated.Children[0];
+    ASSERT_EQ(1u, T[4]->Children.size());
+    EXPECT_EQ(Child, T[4]->Children[0]);
+    EXPECT_EQ(T[5], Child->First);
+    EXPECT_EQ(T[6], Child->Last);
+    EXPECT_EQ(T[6], T[5]->Next);
+    EXPECT_EQ(nullptr, T[6]->Next);
+    EXPECT_EQ(nullptr, T[5]->Previous);
+    // The parent line runs past its children.
+    EXPECT_EQ(T[7], T[4]->Next);
+    EXPECT_EQ(T[8], Annotated.Last);
+    ASSERT_EQ(1u, T[0]->Children.size());
+    EXPECT_EQ(Stale, T[0]->Children[0]);
+    T[0]->Children.clear();
+    T[4]->Role = std::make_unique<TokenRole>();
+  }
+  // Releasing the line clears the tokens' children and roles.
+  EXPECT_TRUE(T[4]->Children.empty());
+  EXPECT_EQ(nullptr, T[4]->Role.get());
+}
+
+TEST(AnnotatedLineTest, NestedChildren) {
+  LexedText Lexed("a { b { c } }", getOXILStyle(LK::Cpp));
+  UnwrappedLine Inner = lineOf(Lexed, {2, 3});
+  std::next(Inner.Tokens.begin())->Children.push_back(lineOf(Lexed, {4}));
+  UnwrappedLine Outer = lineOf(Lexed, {0, 1, 6});
+  std::next(Outer.Tokens.begin())->Children.push_back(Inner);
+  AnnotatedLine Annotated(Outer);
+  ASSERT_EQ(1u, Annotated.Children.size());
+  ASSERT_EQ(1u, Annotated.Children[0]->Children.size());
+  EXPECT_EQ(Lexed.Tokens[4], Annotated.Children[0]->Children[0]->First);
+}
+
+TEST(UnwrappedLineTest, MoveTakesTheTokens) {
+  LexedText Lexed("a b", getOXILStyle(LK::Cpp));
+  UnwrappedLine Line = lineOf(Lexed, {0, 1});
+  Line.Level = 5;
+  UnwrappedLine Moved(std::move(Line));
+  EXPECT_EQ(2u, Moved.Tokens.size());
+  EXPECT_TRUE(Line.Tokens.empty());
+  EXPECT_EQ(5u, Moved.Level);
+  UnwrappedLine Assigned;
+  Assigned = std::move(Moved);
+  EXPECT_EQ(2u, Assigned.Tokens.size());
+  EXPECT_TRUE(Moved.Tokens.empty());
+  UnwrappedLine Copy = Assigned;
+  EXPECT_EQ(2u, Copy.Tokens.size());
+  EXPECT_EQ(2u, Assigned.Tokens.size());
+}
+
+} // namespace
