@@ -26,12 +26,6 @@ using namespace oxil;
 
 namespace quorl {
 
-namespace {
-// Under Microsoft compatibility an invalid literal suffix is only an
-// extension; the diagnostic table names no row for it yet.
-constexpr unsigned ext_ms_reserved_user_defined_literal = 947;
-} // namespace
-
 void Lexer::anchor() {}
 
 //===----------------------------------------------------------------------===//
@@ -1016,7 +1010,7 @@ const char *Lexer::LexUDSuffix(Token &Result, const char *CurPtr,
     if (!IsUDSuffix) {
       if (!isLexingRawMode())
         Diag(CurPtr, LangOpts.MicrosoftCompatibility
-                         ? ext_ms_reserved_user_defined_literal
+                         ? diag::ext_ms_reserved_user_defined_literal
                          : diag::ext_reserved_user_defined_literal)
             << FixItHint::CreateInsertion(getSourceLocation(CurPtr), " ");
       return CurPtr;
@@ -1040,32 +1034,41 @@ const char *Lexer::LexUDSuffix(Token &Result, const char *CurPtr,
 
 bool Lexer::LexStringLiteral(Token &Result, const char *CurPtr,
                              tok::TokenKind Kind) {
-  const char *AfterQuote = CurPtr;
-  const char *NulCharacter = nullptr;
-
   if (!isLexingRawMode() &&
       (Kind == tok::utf8_string_literal || Kind == tok::utf16_string_literal ||
        Kind == tok::utf32_string_literal))
     Diag(BufferPtr, LangOpts.CxxSource
                         ? diag::warn_cxx98_compat_unicode_literal
                         : diag::warn_c99_compat_unicode_literal);
+  return lexQuotedLiteralBody(Result, CurPtr, Kind, '"');
+}
+
+// The body of a string or character literal up to its closing quote, and
+// its suffix. A backslash takes the next character with it; a line break or
+// the end of the buffer first leaves the literal unterminated.
+bool Lexer::lexQuotedLiteralBody(Token &Result, const char *CurPtr,
+                                 tok::TokenKind Kind, char Quote) {
+  const bool IsString = Quote == '"';
+  // The diagnostics' %select: 0 for a character, 1 for a string.
+  const unsigned Which = IsString ? 1 : 0;
+  const char *AfterQuote = CurPtr;
+  const char *NulCharacter = nullptr;
 
   char C = getAndAdvanceChar(CurPtr, Result);
-  while (C != '"') {
-    // A backslash takes the next character with it.
+  while (C != Quote) {
     if (C == '\\')
       C = getAndAdvanceChar(CurPtr, Result);
 
     if (C == '\n' || C == '\r' || (C == 0 && CurPtr - 1 == BufferEnd)) {
       if (!isLexingRawMode() && !LangOpts.AssemblerPreprocessing)
-        Diag(BufferPtr, diag::ext_unterminated_char_or_string) << 1;
+        Diag(BufferPtr, diag::ext_unterminated_char_or_string) << Which;
       FormTokenWithChars(Result, CurPtr - 1, tok::unknown);
       return true;
     }
 
     if (C == 0) {
       if (isCodeCompletionPoint(CurPtr - 1)) {
-        if (ParsingFilename)
+        if (IsString && ParsingFilename)
           codeCompleteIncludedFile(AfterQuote, CurPtr - 1, /*IsAngled=*/false);
         else
           PP->CodeCompleteNaturalLanguage();
@@ -1079,10 +1082,10 @@ bool Lexer::LexStringLiteral(Token &Result, const char *CurPtr,
   }
 
   if (LangOpts.CxxSource)
-    CurPtr = LexUDSuffix(Result, CurPtr, /*IsStringLiteral=*/true);
+    CurPtr = LexUDSuffix(Result, CurPtr, IsString);
 
   if (NulCharacter && !isLexingRawMode())
-    Diag(NulCharacter, diag::null_in_char_or_string) << 1;
+    Diag(NulCharacter, diag::null_in_char_or_string) << Which;
 
   const char *TokStart = BufferPtr;
   FormTokenWithChars(Result, CurPtr, Kind);
@@ -1193,8 +1196,6 @@ bool Lexer::LexAngledStringLiteral(Token &Result, const char *CurPtr) {
 
 bool Lexer::LexCharConstant(Token &Result, const char *CurPtr,
                             tok::TokenKind Kind) {
-  const char *NulCharacter = nullptr;
-
   if (!isLexingRawMode()) {
     if (Kind == tok::utf16_char_constant || Kind == tok::utf32_char_constant)
       Diag(BufferPtr, LangOpts.CxxSource
@@ -1204,47 +1205,15 @@ bool Lexer::LexCharConstant(Token &Result, const char *CurPtr,
       Diag(BufferPtr, diag::warn_cxx14_compat_u8_character_literal);
   }
 
-  char C = getAndAdvanceChar(CurPtr, Result);
-  if (C == '\'') {
+  unsigned Size;
+  if (getCharAndSize(CurPtr, Size) == '\'') {
+    CurPtr = ConsumeChar(CurPtr, Size, Result);
     if (!isLexingRawMode() && !LangOpts.AssemblerPreprocessing)
       Diag(BufferPtr, diag::ext_empty_character);
     FormTokenWithChars(Result, CurPtr, tok::unknown);
     return true;
   }
-
-  while (C != '\'') {
-    if (C == '\\')
-      C = getAndAdvanceChar(CurPtr, Result);
-
-    if (C == '\n' || C == '\r' || (C == 0 && CurPtr - 1 == BufferEnd)) {
-      if (!isLexingRawMode() && !LangOpts.AssemblerPreprocessing)
-        Diag(BufferPtr, diag::ext_unterminated_char_or_string) << 0;
-      FormTokenWithChars(Result, CurPtr - 1, tok::unknown);
-      return true;
-    }
-
-    if (C == 0) {
-      if (isCodeCompletionPoint(CurPtr - 1)) {
-        PP->CodeCompleteNaturalLanguage();
-        FormTokenWithChars(Result, CurPtr - 1, tok::unknown);
-        cutOffLexing();
-        return true;
-      }
-      NulCharacter = CurPtr - 1;
-    }
-    C = getAndAdvanceChar(CurPtr, Result);
-  }
-
-  if (LangOpts.CxxSource)
-    CurPtr = LexUDSuffix(Result, CurPtr, /*IsStringLiteral=*/false);
-
-  if (NulCharacter && !isLexingRawMode())
-    Diag(NulCharacter, diag::null_in_char_or_string) << 0;
-
-  const char *TokStart = BufferPtr;
-  FormTokenWithChars(Result, CurPtr, Kind);
-  Result.setLiteralData(TokStart);
-  return true;
+  return lexQuotedLiteralBody(Result, CurPtr, Kind, '\'');
 }
 
 //===----------------------------------------------------------------------===//
@@ -1422,645 +1391,643 @@ bool Lexer::lexEditorPlaceholder(Token &Result, const char *CurPtr) {
 //===----------------------------------------------------------------------===//
 
 bool Lexer::LexTokenInternal(Token &Result, bool TokAtPhysicalStartOfLine) {
-LexNextToken:
-  Result.clearFlag(Token::SpellingNeedsCleanup);
-  Result.setIdentifierInfo(nullptr);
+  for (;;) {
+    Result.clearFlag(Token::SpellingNeedsCleanup);
+    Result.setIdentifierInfo(nullptr);
 
-  const char *CurPtr = BufferPtr;
+    const char *CurPtr = BufferPtr;
 
-  // The most common whitespace: a run of spaces and tabs.
-  if (*CurPtr == ' ' || *CurPtr == '\t') {
-    ++CurPtr;
-    while (*CurPtr == ' ' || *CurPtr == '\t')
+    // The most common whitespace: a run of spaces and tabs.
+    if (*CurPtr == ' ' || *CurPtr == '\t') {
       ++CurPtr;
-    if (isKeepWhitespaceMode()) {
-      FormTokenWithChars(Result, CurPtr, tok::unknown);
-      return true;
-    }
-    BufferPtr = CurPtr;
-    Result.setFlag(Token::SpaceBefore);
-  }
-
-  unsigned SizeTmp, SizeTmp2;
-  char Char = getAndAdvanceChar(CurPtr, Result);
-  tok::TokenKind Kind;
-
-  switch (Char) {
-  case 0:
-    if (CurPtr - 1 == BufferEnd)
-      return LexEndOfFile(Result, CurPtr - 1);
-
-    if (isCodeCompletionPoint(CurPtr - 1)) {
-      Result.startToken();
-      FormTokenWithChars(Result, CurPtr, tok::code_completion_point);
-      return true;
+      while (*CurPtr == ' ' || *CurPtr == '\t')
+        ++CurPtr;
+      if (isKeepWhitespaceMode()) {
+        FormTokenWithChars(Result, CurPtr, tok::unknown);
+        return true;
+      }
+      BufferPtr = CurPtr;
+      Result.setFlag(Token::SpaceBefore);
     }
 
-    if (!isLexingRawMode())
-      Diag(CurPtr - 1, diag::null_in_file);
-    Result.setFlag(Token::SpaceBefore);
-    if (SkipWhitespace(Result, CurPtr, TokAtPhysicalStartOfLine))
-      return true;
-    goto LexNextToken;
+    char Char = getAndAdvanceChar(CurPtr, Result);
+    tok::TokenKind Kind = tok::unknown;
+    Step S = Step::FormKind;
 
-  case 26: // Ctrl-Z
-    if (LangOpts.MicrosoftExtensions) {
-      if (!isLexingRawMode())
-        Diag(CurPtr - 1, diag::ext_ctrl_z_eof_microsoft);
-      return LexEndOfFile(Result, CurPtr - 1);
-    }
-    Kind = tok::unknown;
-    break;
+    // By the kind of the first character; each rule either forms the token
+    // itself or leaves its kind and end for the common ending below.
+    switch (Char) {
+    case 0:
+      S = lexNulCharacter(Result, CurPtr, TokAtPhysicalStartOfLine);
+      break;
+    case 26: // Ctrl-Z
+      if (LangOpts.MicrosoftExtensions) {
+        if (!isLexingRawMode())
+          Diag(CurPtr - 1, diag::ext_ctrl_z_eof_microsoft);
+        return LexEndOfFile(Result, CurPtr - 1);
+      }
+      break;
+    case '\r':
+    case '\n':
+      S = lexNewLine(Result, CurPtr, Char, Kind, TokAtPhysicalStartOfLine);
+      break;
+    case ' ':
+    case '\t':
+    case '\f':
+    case '\v':
+      S = skipHorizontalWhitespace(Result, CurPtr, TokAtPhysicalStartOfLine);
+      break;
 
-  case '\r':
-    if (CurPtr[0] == '\n')
-      (void)getAndAdvanceChar(CurPtr, Result);
-    [[fallthrough]];
-  case '\n':
-    if (ParsingPreprocessorDirective) {
-      ParsingPreprocessorDirective = false;
-      resetExtendedTokenMode();
-      IsAtStartOfLine = true;
-      IsAtPhysicalStartOfLine = true;
-      Kind = tok::end_of_directive;
+    case '0': case '1': case '2': case '3': case '4':
+    case '5': case '6': case '7': case '8': case '9':
+      MIOpt.ReadToken();
+      return LexNumericConstant(Result, CurPtr);
+
+    case 'u': case 'U': case 'R': case 'L':
+      MIOpt.ReadToken();
+      return lexPrefixedLiteralOrIdentifier(Result, CurPtr, Char);
+
+    case 'A': case 'B': case 'C': case 'D': case 'E': case 'F': case 'G':
+    case 'H': case 'I': case 'J': case 'K': case 'M': case 'N': case 'O':
+    case 'P': case 'Q': case 'S': case 'T': case 'V': case 'W': case 'X':
+    case 'Y': case 'Z':
+    case 'a': case 'b': case 'c': case 'd': case 'e': case 'f': case 'g':
+    case 'h': case 'i': case 'j': case 'k': case 'l': case 'm': case 'n':
+    case 'o': case 'p': case 'q': case 'r': case 's': case 't': case 'v':
+    case 'w': case 'x': case 'y': case 'z':
+    case '_':
+      MIOpt.ReadToken();
+      return LexIdentifier(Result, CurPtr);
+
+    case '$':
+      if (LangOpts.DollarInIdentifiers) {
+        if (!isLexingRawMode())
+          Diag(CurPtr - 1, diag::ext_dollar_in_identifier);
+        MIOpt.ReadToken();
+        return LexIdentifier(Result, CurPtr);
+      }
+      break;
+
+    case '\'':
+      MIOpt.ReadToken();
+      return LexCharConstant(Result, CurPtr, tok::char_constant);
+    case '"':
+      MIOpt.ReadToken();
+      return LexStringLiteral(Result, CurPtr,
+                              ParsingFilename ? tok::header_name
+                                              : tok::string_literal);
+
+    case '?': Kind = tok::question; break;
+    case '[': Kind = tok::left_bracket; break;
+    case ']': Kind = tok::right_bracket; break;
+    case '(': Kind = tok::left_paren; break;
+    case ')': Kind = tok::right_paren; break;
+    case '{': Kind = tok::left_brace; break;
+    case '}': Kind = tok::right_brace; break;
+    case '~': Kind = tok::tilde; break;
+    case ';': Kind = tok::semicolon; break;
+    case ',': Kind = tok::comma; break;
+
+    case '.':
+      S = lexPeriod(Result, CurPtr, Kind);
+      break;
+    case '&': case '*': case '+': case '-': case '!':
+    case '^': case '|': case ':': case '=':
+      S = lexOperator(Result, CurPtr, Char, Kind);
+      break;
+    case '/':
+      S = lexSlash(Result, CurPtr, Kind, TokAtPhysicalStartOfLine);
+      break;
+    case '%':
+      S = lexPercent(Result, CurPtr, Kind, TokAtPhysicalStartOfLine);
+      break;
+    case '<':
+      S = lexLess(Result, CurPtr, Kind);
+      break;
+    case '>':
+      S = lexGreater(Result, CurPtr, Kind);
+      break;
+    case '#':
+      S = lexHash(Result, CurPtr, Kind, TokAtPhysicalStartOfLine);
+      break;
+    case '@':
+      // An at sign reached through a line splice is no Objective-C token.
+      if (LangOpts.ObjCSource && CurPtr - 1 == BufferPtr)
+        Kind = tok::at;
+      break;
+    case '\\':
+      S = lexBackslash(Result, CurPtr, TokAtPhysicalStartOfLine);
+      break;
+    default:
+      S = lexOtherByte(Result, CurPtr, Char, TokAtPhysicalStartOfLine);
       break;
     }
-    Result.clearFlag(Token::SpaceBefore);
-    if (SkipWhitespace(Result, CurPtr, TokAtPhysicalStartOfLine))
-      return true;
-    goto SkipIgnoredUnits;
 
-  case ' ':
-  case '\t':
-  case '\f':
-  case '\v':
-  SkipHorizontalWhitespace:
-    Result.setFlag(Token::SpaceBefore);
-    if (SkipWhitespace(Result, CurPtr, TokAtPhysicalStartOfLine))
+    switch (S) {
+    case Step::FormKind:
+      MIOpt.ReadToken();
+      FormTokenWithChars(Result, CurPtr, Kind);
       return true;
+    case Step::Formed:
+      return true;
+    case Step::NoToken:
+      return false;
+    case Step::Directive:
+      return lexDirective(Result, CurPtr);
+    case Step::Again:
+      continue;
+    }
+  }
+}
 
-  SkipIgnoredUnits:
-    // With nothing kept, runs of comments and whitespace are skipped here
-    // without going through the dispatch each time.
+Lexer::Step Lexer::lexNulCharacter(Token &Result, const char *&CurPtr,
+                                   bool &TokAtPhysicalStartOfLine) {
+  if (CurPtr - 1 == BufferEnd)
+    return stepOf(LexEndOfFile(Result, CurPtr - 1));
+  if (isCodeCompletionPoint(CurPtr - 1)) {
+    Result.startToken();
+    FormTokenWithChars(Result, CurPtr, tok::code_completion_point);
+    return Step::Formed;
+  }
+  // A NUL inside the buffer counts as whitespace.
+  if (!isLexingRawMode())
+    Diag(CurPtr - 1, diag::null_in_file);
+  Result.setFlag(Token::SpaceBefore);
+  if (SkipWhitespace(Result, CurPtr, TokAtPhysicalStartOfLine))
+    return Step::Formed;
+  return Step::Again;
+}
+
+Lexer::Step Lexer::lexNewLine(Token &Result, const char *&CurPtr, char Char,
+                              tok::TokenKind &Kind,
+                              bool &TokAtPhysicalStartOfLine) {
+  if (Char == '\r' && CurPtr[0] == '\n')
+    (void)getAndAdvanceChar(CurPtr, Result);
+  if (ParsingPreprocessorDirective) {
+    ParsingPreprocessorDirective = false;
+    resetExtendedTokenMode();
+    IsAtStartOfLine = true;
+    IsAtPhysicalStartOfLine = true;
+    Kind = tok::end_of_directive;
+    return Step::FormKind;
+  }
+  Result.clearFlag(Token::SpaceBefore);
+  if (SkipWhitespace(Result, CurPtr, TokAtPhysicalStartOfLine))
+    return Step::Formed;
+  return skipIgnoredUnits(Result, TokAtPhysicalStartOfLine);
+}
+
+Lexer::Step Lexer::skipHorizontalWhitespace(Token &Result, const char *CurPtr,
+                                            bool &TokAtPhysicalStartOfLine) {
+  Result.setFlag(Token::SpaceBefore);
+  if (SkipWhitespace(Result, CurPtr, TokAtPhysicalStartOfLine))
+    return Step::Formed;
+  return skipIgnoredUnits(Result, TokAtPhysicalStartOfLine);
+}
+
+Lexer::Step Lexer::skipIgnoredUnits(Token &Result,
+                                    bool &TokAtPhysicalStartOfLine) {
+  // With nothing kept, runs of comments and whitespace are skipped here
+  // without going through the dispatch each time.
+  for (;;) {
     if (ExtendedTokenMode != 0)
-      goto LexNextToken;
-    CurPtr = BufferPtr;
+      return Step::Again;
+    const char *CurPtr = BufferPtr;
     if (CurPtr[0] == '/' && CurPtr[1] == '/' && LangOpts.LineComments &&
         (LangOpts.CxxSource || !LangOpts.TraditionalPreprocessing)) {
       if (SkipLineComment(Result, CurPtr + 2, TokAtPhysicalStartOfLine))
-        return true;
-      goto SkipIgnoredUnits;
+        return Step::Formed;
+      continue;
     }
     if (CurPtr[0] == '/' && CurPtr[1] == '*') {
       if (SkipBlockComment(Result, CurPtr + 2, TokAtPhysicalStartOfLine))
-        return true;
-      goto SkipIgnoredUnits;
+        return Step::Formed;
+      continue;
     }
-    if (isHorizontalWhitespace(*CurPtr)) {
-      ++CurPtr;
-      goto SkipHorizontalWhitespace;
-    }
-    goto LexNextToken;
+    if (!isHorizontalWhitespace(*CurPtr))
+      return Step::Again;
+    Result.setFlag(Token::SpaceBefore);
+    if (SkipWhitespace(Result, CurPtr + 1, TokAtPhysicalStartOfLine))
+      return Step::Formed;
+  }
+}
 
-  case '0': case '1': case '2': case '3': case '4':
-  case '5': case '6': case '7': case '8': case '9':
-    MIOpt.ReadToken();
-    return LexNumericConstant(Result, CurPtr);
+// The encoding prefixes u, u8, U, L and the raw marker R, alone or
+// combined, as far as the language has them; anything else is an
+// identifier that happens to start with the letter.
+bool Lexer::lexPrefixedLiteralOrIdentifier(Token &Result, const char *CurPtr,
+                                           char First) {
+  unsigned SizeTmp, SizeTmp2, SizeTmp3;
+  // Consumes the characters whose peeked sizes are given, in order.
+  auto After = [&](unsigned N) {
+    const char *P = ConsumeChar(CurPtr, SizeTmp, Result);
+    if (N > 1)
+      P = ConsumeChar(P, SizeTmp2, Result);
+    if (N > 2)
+      P = ConsumeChar(P, SizeTmp3, Result);
+    return P;
+  };
+  bool Cxx11 = LangOpts.CxxStandard2011;
+  char Char = getCharAndSize(CurPtr, SizeTmp);
 
+  switch (First) {
   case 'u': // u'x', u"x", uR"(x)", u8"x", u8'x', u8R"(x)"
-    MIOpt.ReadToken();
-    if (LangOpts.CStandard2011 || LangOpts.CxxStandard2011) {
-      Char = getCharAndSize(CurPtr, SizeTmp);
-      if (Char == '"')
-        return LexStringLiteral(Result, ConsumeChar(CurPtr, SizeTmp, Result),
-                                tok::utf16_string_literal);
-      if (Char == '\'')
-        return LexCharConstant(Result, ConsumeChar(CurPtr, SizeTmp, Result),
-                               tok::utf16_char_constant);
-      if (Char == 'R' && LangOpts.CxxStandard2011 &&
-          getCharAndSize(CurPtr + SizeTmp, SizeTmp2) == '"')
-        return LexRawStringLiteral(
-            Result,
-            ConsumeChar(ConsumeChar(CurPtr, SizeTmp, Result), SizeTmp2,
-                        Result),
-            tok::utf16_string_literal);
-      if (Char == '8') {
-        char Char2 = getCharAndSize(CurPtr + SizeTmp, SizeTmp2);
-        if (Char2 == '"')
-          return LexStringLiteral(
-              Result,
-              ConsumeChar(ConsumeChar(CurPtr, SizeTmp, Result), SizeTmp2,
-                          Result),
-              tok::utf8_string_literal);
-        if (Char2 == '\'' && LangOpts.CxxStandard2017)
-          return LexCharConstant(
-              Result,
-              ConsumeChar(ConsumeChar(CurPtr, SizeTmp, Result), SizeTmp2,
-                          Result),
-              tok::utf8_char_constant);
-        if (Char2 == 'R' && LangOpts.CxxStandard2011) {
-          unsigned SizeTmp3;
-          char Char3 = getCharAndSize(CurPtr + SizeTmp + SizeTmp2, SizeTmp3);
-          if (Char3 == '"')
-            return LexRawStringLiteral(
-                Result,
-                ConsumeChar(ConsumeChar(ConsumeChar(CurPtr, SizeTmp, Result),
-                                        SizeTmp2, Result),
-                            SizeTmp3, Result),
-                tok::utf8_string_literal);
-        }
-      }
-    }
-    return LexIdentifier(Result, CurPtr);
-
   case 'U': // U'x', U"x", UR"(x)"
-    MIOpt.ReadToken();
-    if (LangOpts.CStandard2011 || LangOpts.CxxStandard2011) {
-      Char = getCharAndSize(CurPtr, SizeTmp);
-      if (Char == '"')
-        return LexStringLiteral(Result, ConsumeChar(CurPtr, SizeTmp, Result),
-                                tok::utf32_string_literal);
-      if (Char == '\'')
-        return LexCharConstant(Result, ConsumeChar(CurPtr, SizeTmp, Result),
-                               tok::utf32_char_constant);
-      if (Char == 'R' && LangOpts.CxxStandard2011 &&
-          getCharAndSize(CurPtr + SizeTmp, SizeTmp2) == '"')
-        return LexRawStringLiteral(
-            Result,
-            ConsumeChar(ConsumeChar(CurPtr, SizeTmp, Result), SizeTmp2,
-                        Result),
-            tok::utf32_string_literal);
-    }
-    return LexIdentifier(Result, CurPtr);
-
-  case 'R': // R"(x)"
-    MIOpt.ReadToken();
-    if (LangOpts.CxxStandard2011) {
-      Char = getCharAndSize(CurPtr, SizeTmp);
-      if (Char == '"')
-        return LexRawStringLiteral(Result, ConsumeChar(CurPtr, SizeTmp, Result),
-                                   tok::string_literal);
-    }
-    return LexIdentifier(Result, CurPtr);
-
-  case 'L': // L'x', L"x", LR"(x)"
-    MIOpt.ReadToken();
-    Char = getCharAndSize(CurPtr, SizeTmp);
+    if (!LangOpts.CStandard2011 && !Cxx11)
+      break;
     if (Char == '"')
-      return LexStringLiteral(Result, ConsumeChar(CurPtr, SizeTmp, Result),
-                              tok::wide_string_literal);
-    if (Char == 'R' && LangOpts.CxxStandard2011 &&
-        getCharAndSize(CurPtr + SizeTmp, SizeTmp2) == '"')
-      return LexRawStringLiteral(
-          Result,
-          ConsumeChar(ConsumeChar(CurPtr, SizeTmp, Result), SizeTmp2, Result),
-          tok::wide_string_literal);
+      return LexStringLiteral(Result, After(1),
+                              First == 'u' ? tok::utf16_string_literal
+                                           : tok::utf32_string_literal);
     if (Char == '\'')
-      return LexCharConstant(Result, ConsumeChar(CurPtr, SizeTmp, Result),
-                             tok::wide_char_constant);
-    return LexIdentifier(Result, CurPtr);
-
-  case 'A': case 'B': case 'C': case 'D': case 'E': case 'F': case 'G':
-  case 'H': case 'I': case 'J': case 'K': case 'M': case 'N': case 'O':
-  case 'P': case 'Q': case 'S': case 'T': case 'V': case 'W': case 'X':
-  case 'Y': case 'Z':
-  case 'a': case 'b': case 'c': case 'd': case 'e': case 'f': case 'g':
-  case 'h': case 'i': case 'j': case 'k': case 'l': case 'm': case 'n':
-  case 'o': case 'p': case 'q': case 'r': case 's': case 't': case 'v':
-  case 'w': case 'x': case 'y': case 'z':
-  case '_':
-    MIOpt.ReadToken();
-    return LexIdentifier(Result, CurPtr);
-
-  case '$':
-    if (LangOpts.DollarInIdentifiers) {
-      if (!isLexingRawMode())
-        Diag(CurPtr - 1, diag::ext_dollar_in_identifier);
-      MIOpt.ReadToken();
-      return LexIdentifier(Result, CurPtr);
-    }
-    Kind = tok::unknown;
-    break;
-
-  case '\'':
-    MIOpt.ReadToken();
-    return LexCharConstant(Result, CurPtr, tok::char_constant);
-
-  case '"':
-    MIOpt.ReadToken();
-    return LexStringLiteral(Result, CurPtr,
-                            ParsingFilename ? tok::header_name
-                                            : tok::string_literal);
-
-  case '?':
-    Kind = tok::question;
-    break;
-  case '[':
-    Kind = tok::left_bracket;
-    break;
-  case ']':
-    Kind = tok::right_bracket;
-    break;
-  case '(':
-    Kind = tok::left_paren;
-    break;
-  case ')':
-    Kind = tok::right_paren;
-    break;
-  case '{':
-    Kind = tok::left_brace;
-    break;
-  case '}':
-    Kind = tok::right_brace;
-    break;
-  case '~':
-    Kind = tok::tilde;
-    break;
-  case ';':
-    Kind = tok::semicolon;
-    break;
-  case ',':
-    Kind = tok::comma;
-    break;
-
-  case '.':
-    Char = getCharAndSize(CurPtr, SizeTmp);
-    if (Char >= '0' && Char <= '9') {
-      MIOpt.ReadToken();
-      return LexNumericConstant(Result, ConsumeChar(CurPtr, SizeTmp, Result));
-    }
-    if (LangOpts.CxxSource && Char == '*') {
-      Kind = tok::period_star;
-      CurPtr = ConsumeChar(CurPtr, SizeTmp, Result);
-    } else if (Char == '.' &&
-               getCharAndSize(CurPtr + SizeTmp, SizeTmp2) == '.') {
-      Kind = tok::ellipsis;
-      CurPtr = ConsumeChar(ConsumeChar(CurPtr, SizeTmp, Result), SizeTmp2,
-                           Result);
-    } else {
-      Kind = tok::period;
+      return LexCharConstant(Result, After(1),
+                             First == 'u' ? tok::utf16_char_constant
+                                          : tok::utf32_char_constant);
+    if (Char == 'R' && Cxx11 &&
+        getCharAndSize(CurPtr + SizeTmp, SizeTmp2) == '"')
+      return LexRawStringLiteral(Result, After(2),
+                                 First == 'u' ? tok::utf16_string_literal
+                                              : tok::utf32_string_literal);
+    if (First == 'u' && Char == '8') {
+      char Char2 = getCharAndSize(CurPtr + SizeTmp, SizeTmp2);
+      if (Char2 == '"')
+        return LexStringLiteral(Result, After(2), tok::utf8_string_literal);
+      if (Char2 == '\'' && LangOpts.CxxStandard2017)
+        return LexCharConstant(Result, After(2), tok::utf8_char_constant);
+      if (Char2 == 'R' && Cxx11 &&
+          getCharAndSize(CurPtr + SizeTmp + SizeTmp2, SizeTmp3) == '"')
+        return LexRawStringLiteral(Result, After(3), tok::utf8_string_literal);
     }
     break;
+  case 'R': // R"(x)"
+    if (Cxx11 && Char == '"')
+      return LexRawStringLiteral(Result, After(1), tok::string_literal);
+    break;
+  case 'L': // L'x', L"x", LR"(x)"
+    if (Char == '"')
+      return LexStringLiteral(Result, After(1), tok::wide_string_literal);
+    if (Char == 'R' && Cxx11 &&
+        getCharAndSize(CurPtr + SizeTmp, SizeTmp2) == '"')
+      return LexRawStringLiteral(Result, After(2), tok::wide_string_literal);
+    if (Char == '\'')
+      return LexCharConstant(Result, After(1), tok::wide_char_constant);
+    break;
+  }
+  return LexIdentifier(Result, CurPtr);
+}
 
+Lexer::Step Lexer::lexPeriod(Token &Result, const char *&CurPtr,
+                             tok::TokenKind &Kind) {
+  unsigned SizeTmp, SizeTmp2;
+  char Char = getCharAndSize(CurPtr, SizeTmp);
+  if (Char >= '0' && Char <= '9') {
+    MIOpt.ReadToken();
+    return stepOf(
+        LexNumericConstant(Result, ConsumeChar(CurPtr, SizeTmp, Result)));
+  }
+  if (LangOpts.CxxSource && Char == '*') {
+    Kind = tok::period_star;
+    CurPtr = ConsumeChar(CurPtr, SizeTmp, Result);
+  } else if (Char == '.' &&
+             getCharAndSize(CurPtr + SizeTmp, SizeTmp2) == '.') {
+    Kind = tok::ellipsis;
+    CurPtr =
+        ConsumeChar(ConsumeChar(CurPtr, SizeTmp, Result), SizeTmp2, Result);
+  } else {
+    Kind = tok::period;
+  }
+  return Step::FormKind;
+}
+
+// The operators of one or two characters that start with & * + - ! ^ | : =.
+Lexer::Step Lexer::lexOperator(Token &Result, const char *&CurPtr, char First,
+                               tok::TokenKind &Kind) {
+  unsigned SizeTmp, SizeTmp2;
+  char Char = getCharAndSize(CurPtr, SizeTmp);
+  // The token is the first character and the peeked one.
+  auto Pair = [&](tok::TokenKind K) {
+    Kind = K;
+    CurPtr = ConsumeChar(CurPtr, SizeTmp, Result);
+    return Step::FormKind;
+  };
+  // Each row: the kind alone, then after "=" and after a doubled character
+  // (unknown where the language has no such token).
+  switch (First) {
   case '&':
-    Char = getCharAndSize(CurPtr, SizeTmp);
-    if (Char == '&') {
-      Kind = tok::ampersand_ampersand;
-      CurPtr = ConsumeChar(CurPtr, SizeTmp, Result);
-    } else if (Char == '=') {
-      Kind = tok::ampersand_equal;
-      CurPtr = ConsumeChar(CurPtr, SizeTmp, Result);
-    } else {
-      Kind = tok::ampersand;
-    }
+    if (Char == '&')
+      return Pair(tok::ampersand_ampersand);
+    if (Char == '=')
+      return Pair(tok::ampersand_equal);
+    Kind = tok::ampersand;
     break;
-
   case '*':
-    if (getCharAndSize(CurPtr, SizeTmp) == '=') {
-      Kind = tok::star_equal;
-      CurPtr = ConsumeChar(CurPtr, SizeTmp, Result);
-    } else {
-      Kind = tok::star;
-    }
+    if (Char == '=')
+      return Pair(tok::star_equal);
+    Kind = tok::star;
     break;
-
   case '+':
-    Char = getCharAndSize(CurPtr, SizeTmp);
-    if (Char == '+') {
-      Kind = tok::plus_plus;
-      CurPtr = ConsumeChar(CurPtr, SizeTmp, Result);
-    } else if (Char == '=') {
-      Kind = tok::plus_equal;
-      CurPtr = ConsumeChar(CurPtr, SizeTmp, Result);
-    } else {
-      Kind = tok::plus;
-    }
+    if (Char == '+')
+      return Pair(tok::plus_plus);
+    if (Char == '=')
+      return Pair(tok::plus_equal);
+    Kind = tok::plus;
     break;
-
   case '-':
-    Char = getCharAndSize(CurPtr, SizeTmp);
-    if (Char == '-') {
-      Kind = tok::minus_minus;
-      CurPtr = ConsumeChar(CurPtr, SizeTmp, Result);
-    } else if (Char == '>' && LangOpts.CxxSource &&
-               getCharAndSize(CurPtr + SizeTmp, SizeTmp2) == '*') {
+    if (Char == '-')
+      return Pair(tok::minus_minus);
+    if (Char == '>' && LangOpts.CxxSource &&
+        getCharAndSize(CurPtr + SizeTmp, SizeTmp2) == '*') {
       Kind = tok::arrow_star;
-      CurPtr = ConsumeChar(ConsumeChar(CurPtr, SizeTmp, Result), SizeTmp2,
-                           Result);
-    } else if (Char == '>') {
-      Kind = tok::arrow;
-      CurPtr = ConsumeChar(CurPtr, SizeTmp, Result);
-    } else if (Char == '=') {
-      Kind = tok::minus_equal;
-      CurPtr = ConsumeChar(CurPtr, SizeTmp, Result);
-    } else {
-      Kind = tok::minus;
+      CurPtr =
+          ConsumeChar(ConsumeChar(CurPtr, SizeTmp, Result), SizeTmp2, Result);
+      break;
     }
+    if (Char == '>')
+      return Pair(tok::arrow);
+    if (Char == '=')
+      return Pair(tok::minus_equal);
+    Kind = tok::minus;
     break;
-
   case '!':
-    if (getCharAndSize(CurPtr, SizeTmp) == '=') {
-      Kind = tok::exclaim_equal;
-      CurPtr = ConsumeChar(CurPtr, SizeTmp, Result);
-    } else {
-      Kind = tok::exclaim;
-    }
+    if (Char == '=')
+      return Pair(tok::exclaim_equal);
+    Kind = tok::exclaim;
     break;
-
-  case '/':
-    Char = getCharAndSize(CurPtr, SizeTmp);
-    if (Char == '/') {
-      bool TreatAsComment =
-          LangOpts.LineComments &&
-          (LangOpts.CxxSource || !LangOpts.TraditionalPreprocessing);
-      // Outside line-comment languages "//*" is a slash and a block
-      // comment, and preprocessed output keeps "//" as two slashes.
-      if (!TreatAsComment && !(PP && PP->isPreprocessedOutput()))
-        TreatAsComment = getCharAndSize(CurPtr + SizeTmp, SizeTmp2) != '*';
-      if (TreatAsComment) {
-        if (SkipLineComment(Result, ConsumeChar(CurPtr, SizeTmp, Result),
-                            TokAtPhysicalStartOfLine))
-          return true;
-        goto SkipIgnoredUnits;
-      }
-    }
-    if (Char == '*') {
-      if (SkipBlockComment(Result, ConsumeChar(CurPtr, SizeTmp, Result),
-                           TokAtPhysicalStartOfLine))
-        return true;
-      goto SkipIgnoredUnits;
-    }
-    if (Char == '=') {
-      Kind = tok::slash_equal;
-      CurPtr = ConsumeChar(CurPtr, SizeTmp, Result);
-    } else {
-      Kind = tok::slash;
-    }
-    break;
-
-  case '%':
-    Char = getCharAndSize(CurPtr, SizeTmp);
-    if (Char == '=') {
-      Kind = tok::percent_equal;
-      CurPtr = ConsumeChar(CurPtr, SizeTmp, Result);
-    } else if (LangOpts.DigraphTokens && Char == '>') {
-      Kind = tok::right_brace; // %>
-      CurPtr = ConsumeChar(CurPtr, SizeTmp, Result);
-    } else if (LangOpts.DigraphTokens && Char == ':') {
-      CurPtr = ConsumeChar(CurPtr, SizeTmp, Result);
-      Char = getCharAndSize(CurPtr, SizeTmp);
-      if (Char == '%' && getCharAndSize(CurPtr + SizeTmp, SizeTmp2) == ':') {
-        Kind = tok::hash_hash; // %:%:
-        CurPtr = ConsumeChar(ConsumeChar(CurPtr, SizeTmp, Result), SizeTmp2,
-                             Result);
-      } else if (Char == '@' && LangOpts.MicrosoftExtensions) {
-        CurPtr = ConsumeChar(CurPtr, SizeTmp, Result);
-        if (!isLexingRawMode())
-          Diag(BufferPtr, diag::ext_charize_microsoft);
-        Kind = tok::hash_at; // %:@
-      } else {
-        // %: is "#", and may start a directive.
-        if (TokAtPhysicalStartOfLine && PP && !isLexingRawMode() &&
-            !Is_PragmaLexer)
-          goto HandleDirective;
-        Kind = tok::hash;
-      }
-    } else {
-      Kind = tok::percent;
-    }
-    break;
-
-  case '<':
-    Char = getCharAndSize(CurPtr, SizeTmp);
-    if (ParsingFilename)
-      return LexAngledStringLiteral(Result, CurPtr);
-    if (Char == '<') {
-      char After = getCharAndSize(CurPtr + SizeTmp, SizeTmp2);
-      if (After == '=') {
-        Kind = tok::less_less_equal;
-        CurPtr = ConsumeChar(ConsumeChar(CurPtr, SizeTmp, Result), SizeTmp2,
-                             Result);
-      } else if (After == '<' && IsStartOfConflictMarker(CurPtr - 1)) {
-        goto LexNextToken;
-      } else if (After == '<' && HandleEndOfConflictMarker(CurPtr - 1)) {
-        goto LexNextToken;
-      } else if (After == '<' && LangOpts.TripleAngleBrackets) {
-        Kind = tok::less_less_less;
-        CurPtr = ConsumeChar(ConsumeChar(CurPtr, SizeTmp, Result), SizeTmp2,
-                             Result);
-      } else {
-        Kind = tok::less_less;
-        CurPtr = ConsumeChar(CurPtr, SizeTmp, Result);
-      }
-    } else if (Char == '=') {
-      char After = getCharAndSize(CurPtr + SizeTmp, SizeTmp2);
-      if (After == '>') {
-        if (LangOpts.CxxStandard2020) {
-          if (!isLexingRawMode())
-            Diag(BufferPtr, diag::warn_cxx17_compat_spaceship);
-          Kind = tok::less_equal_greater;
-          CurPtr = ConsumeChar(ConsumeChar(CurPtr, SizeTmp, Result), SizeTmp2,
-                               Result);
-          break;
-        }
-        if (LangOpts.CxxSource && !isLexingRawMode())
-          Diag(BufferPtr, diag::warn_cxx20_compat_spaceship)
-              << FixItHint::CreateInsertion(
-                     getSourceLocation(CurPtr + SizeTmp, SizeTmp2), " ");
-      }
-      Kind = tok::less_equal;
-      CurPtr = ConsumeChar(CurPtr, SizeTmp, Result);
-    } else if (LangOpts.DigraphTokens && Char == ':') {
-      if (LangOpts.CxxStandard2011 &&
-          getCharAndSize(CurPtr + SizeTmp, SizeTmp2) == ':') {
-        // "<::" is "<" and "::" unless ":" or ">" follows.
-        unsigned SizeTmp3;
-        char After = getCharAndSize(CurPtr + SizeTmp + SizeTmp2, SizeTmp3);
-        if (After != ':' && After != '>') {
-          Kind = tok::less;
-          if (!isLexingRawMode())
-            Diag(BufferPtr, diag::warn_cxx98_compat_less_colon_colon);
-          break;
-        }
-      }
-      Kind = tok::left_bracket; // <:
-      CurPtr = ConsumeChar(CurPtr, SizeTmp, Result);
-    } else if (LangOpts.DigraphTokens && Char == '%') {
-      Kind = tok::left_brace; // <%
-      CurPtr = ConsumeChar(CurPtr, SizeTmp, Result);
-    } else if (Char == '#' && SizeTmp == 1 &&
-               lexEditorPlaceholder(Result, CurPtr)) {
-      return true;
-    } else {
-      Kind = tok::less;
-    }
-    break;
-
-  case '>':
-    Char = getCharAndSize(CurPtr, SizeTmp);
-    if (Char == '=') {
-      Kind = tok::greater_equal;
-      CurPtr = ConsumeChar(CurPtr, SizeTmp, Result);
-    } else if (Char == '>') {
-      char After = getCharAndSize(CurPtr + SizeTmp, SizeTmp2);
-      if (After == '=') {
-        Kind = tok::greater_greater_equal;
-        CurPtr = ConsumeChar(ConsumeChar(CurPtr, SizeTmp, Result), SizeTmp2,
-                             Result);
-      } else if (After == '>' && IsStartOfConflictMarker(CurPtr - 1)) {
-        goto LexNextToken;
-      } else if (After == '>' && HandleEndOfConflictMarker(CurPtr - 1)) {
-        goto LexNextToken;
-      } else if (After == '>' && LangOpts.TripleAngleBrackets) {
-        Kind = tok::greater_greater_greater;
-        CurPtr = ConsumeChar(ConsumeChar(CurPtr, SizeTmp, Result), SizeTmp2,
-                             Result);
-      } else {
-        Kind = tok::greater_greater;
-        CurPtr = ConsumeChar(CurPtr, SizeTmp, Result);
-      }
-    } else {
-      Kind = tok::greater;
-    }
-    break;
-
   case '^':
-    Char = getCharAndSize(CurPtr, SizeTmp);
-    if (Char == '=') {
-      Kind = tok::caret_equal;
-      CurPtr = ConsumeChar(CurPtr, SizeTmp, Result);
-    } else if (LangOpts.OpenCLSource && Char == '^') {
-      Kind = tok::caret_caret;
-      CurPtr = ConsumeChar(CurPtr, SizeTmp, Result);
-    } else {
-      Kind = tok::caret;
-    }
+    if (Char == '=')
+      return Pair(tok::caret_equal);
+    if (LangOpts.OpenCLSource && Char == '^')
+      return Pair(tok::caret_caret);
+    Kind = tok::caret;
     break;
-
   case '|':
-    Char = getCharAndSize(CurPtr, SizeTmp);
-    if (Char == '=') {
-      Kind = tok::pipe_equal;
-      CurPtr = ConsumeChar(CurPtr, SizeTmp, Result);
-    } else if (Char == '|') {
+    if (Char == '=')
+      return Pair(tok::pipe_equal);
+    if (Char == '|') {
       if (CurPtr[1] == '|' && HandleEndOfConflictMarker(CurPtr - 1))
-        goto LexNextToken;
-      Kind = tok::pipe_pipe;
-      CurPtr = ConsumeChar(CurPtr, SizeTmp, Result);
-    } else {
-      Kind = tok::pipe;
+        return Step::Again;
+      return Pair(tok::pipe_pipe);
     }
+    Kind = tok::pipe;
     break;
-
   case ':':
-    Char = getCharAndSize(CurPtr, SizeTmp);
-    if (LangOpts.DigraphTokens && Char == '>') {
-      Kind = tok::right_bracket; // :>
-      CurPtr = ConsumeChar(CurPtr, SizeTmp, Result);
-    } else if ((LangOpts.CxxSource || LangOpts.BracketedAttributes) &&
-               Char == ':') {
-      Kind = tok::colon_colon;
-      CurPtr = ConsumeChar(CurPtr, SizeTmp, Result);
-    } else {
-      Kind = tok::colon;
-    }
+    if (LangOpts.DigraphTokens && Char == '>')
+      return Pair(tok::right_bracket); // :>
+    if ((LangOpts.CxxSource || LangOpts.BracketedAttributes) && Char == ':')
+      return Pair(tok::colon_colon);
+    Kind = tok::colon;
     break;
-
   case '=':
-    Char = getCharAndSize(CurPtr, SizeTmp);
     if (Char == '=') {
       if (CurPtr[1] == '=' && HandleEndOfConflictMarker(CurPtr - 1))
-        goto LexNextToken;
-      Kind = tok::equal_equal;
-      CurPtr = ConsumeChar(CurPtr, SizeTmp, Result);
-    } else {
-      Kind = tok::equal;
+        return Step::Again;
+      return Pair(tok::equal_equal);
     }
+    Kind = tok::equal;
     break;
+  }
+  return Step::FormKind;
+}
 
-  case '#':
+Lexer::Step Lexer::lexSlash(Token &Result, const char *&CurPtr,
+                            tok::TokenKind &Kind,
+                            bool &TokAtPhysicalStartOfLine) {
+  unsigned SizeTmp, SizeTmp2;
+  char Char = getCharAndSize(CurPtr, SizeTmp);
+  if (Char == '/') {
+    bool TreatAsComment =
+        LangOpts.LineComments &&
+        (LangOpts.CxxSource || !LangOpts.TraditionalPreprocessing);
+    // Outside line-comment languages "//*" is a slash and a block comment,
+    // and preprocessed output keeps "//" as two slashes.
+    if (!TreatAsComment && !(PP && PP->isPreprocessedOutput()))
+      TreatAsComment = getCharAndSize(CurPtr + SizeTmp, SizeTmp2) != '*';
+    if (TreatAsComment) {
+      if (SkipLineComment(Result, ConsumeChar(CurPtr, SizeTmp, Result),
+                          TokAtPhysicalStartOfLine))
+        return Step::Formed;
+      return skipIgnoredUnits(Result, TokAtPhysicalStartOfLine);
+    }
+  }
+  if (Char == '*') {
+    if (SkipBlockComment(Result, ConsumeChar(CurPtr, SizeTmp, Result),
+                         TokAtPhysicalStartOfLine))
+      return Step::Formed;
+    return skipIgnoredUnits(Result, TokAtPhysicalStartOfLine);
+  }
+  if (Char == '=') {
+    Kind = tok::slash_equal;
+    CurPtr = ConsumeChar(CurPtr, SizeTmp, Result);
+  } else {
+    Kind = tok::slash;
+  }
+  return Step::FormKind;
+}
+
+Lexer::Step Lexer::lexPercent(Token &Result, const char *&CurPtr,
+                              tok::TokenKind &Kind,
+                              bool TokAtPhysicalStartOfLine) {
+  unsigned SizeTmp, SizeTmp2;
+  char Char = getCharAndSize(CurPtr, SizeTmp);
+  if (Char == '=') {
+    Kind = tok::percent_equal;
+    CurPtr = ConsumeChar(CurPtr, SizeTmp, Result);
+  } else if (LangOpts.DigraphTokens && Char == '>') {
+    Kind = tok::right_brace; // %>
+    CurPtr = ConsumeChar(CurPtr, SizeTmp, Result);
+  } else if (LangOpts.DigraphTokens && Char == ':') {
+    CurPtr = ConsumeChar(CurPtr, SizeTmp, Result);
     Char = getCharAndSize(CurPtr, SizeTmp);
-    if (Char == '#') {
-      Kind = tok::hash_hash;
-      CurPtr = ConsumeChar(CurPtr, SizeTmp, Result);
+    if (Char == '%' && getCharAndSize(CurPtr + SizeTmp, SizeTmp2) == ':') {
+      Kind = tok::hash_hash; // %:%:
+      CurPtr =
+          ConsumeChar(ConsumeChar(CurPtr, SizeTmp, Result), SizeTmp2, Result);
     } else if (Char == '@' && LangOpts.MicrosoftExtensions) {
-      Kind = tok::hash_at; // the charizing operator
+      CurPtr = ConsumeChar(CurPtr, SizeTmp, Result);
       if (!isLexingRawMode())
         Diag(BufferPtr, diag::ext_charize_microsoft);
-      CurPtr = ConsumeChar(CurPtr, SizeTmp, Result);
+      Kind = tok::hash_at; // %:@
     } else {
-      if (TokAtPhysicalStartOfLine && PP && !isLexingRawMode() &&
-          !Is_PragmaLexer)
-        goto HandleDirective;
+      // %: is "#", and may start a directive.
+      if (startsDirective(TokAtPhysicalStartOfLine))
+        return Step::Directive;
       Kind = tok::hash;
     }
-    break;
+  } else {
+    Kind = tok::percent;
+  }
+  return Step::FormKind;
+}
 
-  case '@':
-    // An at sign reached through a line splice is no Objective-C token.
-    if (LangOpts.ObjCSource && CurPtr - 1 == BufferPtr)
-      Kind = tok::at;
-    else
-      Kind = tok::unknown;
-    break;
-
-  case '\\':
-    if (!LangOpts.AssemblerPreprocessing) {
-      if (uint32_t CodePoint = tryReadUCN(CurPtr, BufferPtr, &Result)) {
-        if (CheckUnicodeWhitespace(Result, CodePoint, CurPtr)) {
-          if (SkipWhitespace(Result, CurPtr, TokAtPhysicalStartOfLine))
-            return true;
-          goto LexNextToken;
-        }
-        return LexUnicode(Result, CodePoint, CurPtr);
+Lexer::Step Lexer::lexLess(Token &Result, const char *&CurPtr,
+                           tok::TokenKind &Kind) {
+  unsigned SizeTmp, SizeTmp2;
+  char Char = getCharAndSize(CurPtr, SizeTmp);
+  if (ParsingFilename)
+    return stepOf(LexAngledStringLiteral(Result, CurPtr));
+  if (Char == '<') {
+    char After = getCharAndSize(CurPtr + SizeTmp, SizeTmp2);
+    if (After == '=') {
+      Kind = tok::less_less_equal;
+      CurPtr =
+          ConsumeChar(ConsumeChar(CurPtr, SizeTmp, Result), SizeTmp2, Result);
+    } else if (After == '<' && (IsStartOfConflictMarker(CurPtr - 1) ||
+                                HandleEndOfConflictMarker(CurPtr - 1))) {
+      return Step::Again;
+    } else if (After == '<' && LangOpts.TripleAngleBrackets) {
+      Kind = tok::less_less_less;
+      CurPtr =
+          ConsumeChar(ConsumeChar(CurPtr, SizeTmp, Result), SizeTmp2, Result);
+    } else {
+      Kind = tok::less_less;
+      CurPtr = ConsumeChar(CurPtr, SizeTmp, Result);
+    }
+  } else if (Char == '=') {
+    char After = getCharAndSize(CurPtr + SizeTmp, SizeTmp2);
+    if (After == '>') {
+      if (LangOpts.CxxStandard2020) {
+        if (!isLexingRawMode())
+          Diag(BufferPtr, diag::warn_cxx17_compat_spaceship);
+        Kind = tok::less_equal_greater;
+        CurPtr = ConsumeChar(ConsumeChar(CurPtr, SizeTmp, Result), SizeTmp2,
+                             Result);
+        return Step::FormKind;
+      }
+      if (LangOpts.CxxSource && !isLexingRawMode())
+        Diag(BufferPtr, diag::warn_cxx20_compat_spaceship)
+            << FixItHint::CreateInsertion(
+                   getSourceLocation(CurPtr + SizeTmp, SizeTmp2), " ");
+    }
+    Kind = tok::less_equal;
+    CurPtr = ConsumeChar(CurPtr, SizeTmp, Result);
+  } else if (LangOpts.DigraphTokens && Char == ':') {
+    if (LangOpts.CxxStandard2011 &&
+        getCharAndSize(CurPtr + SizeTmp, SizeTmp2) == ':') {
+      // "<::" is "<" and "::" unless ":" or ">" follows.
+      unsigned SizeTmp3;
+      char After = getCharAndSize(CurPtr + SizeTmp + SizeTmp2, SizeTmp3);
+      if (After != ':' && After != '>') {
+        Kind = tok::less;
+        if (!isLexingRawMode())
+          Diag(BufferPtr, diag::warn_cxx98_compat_less_colon_colon);
+        return Step::FormKind;
       }
     }
-    Kind = tok::unknown;
-    break;
-
-  default: {
-    if (isASCII(Char)) {
-      Kind = tok::unknown; // control bytes, DEL, backquote
-      break;
-    }
-
-    // A byte of 128 and more starts a UTF-8 sequence, or is invalid.
-    --CurPtr;
-    const char *SeqStart = CurPtr;
-    UTF32 CodePoint;
-    ConversionResult Status = convertUTF8Sequence(
-        reinterpret_cast<const UTF8 **>(&CurPtr),
-        reinterpret_cast<const UTF8 *>(BufferEnd), &CodePoint,
-        strictConversion);
-    if (Status == conversionOK) {
-      if (CheckUnicodeWhitespace(Result, CodePoint, CurPtr)) {
-        if (SkipWhitespace(Result, CurPtr, TokAtPhysicalStartOfLine))
-          return true;
-        goto LexNextToken;
-      }
-      return LexUnicode(Result, CodePoint, CurPtr);
-    }
-    CurPtr = SeqStart;
-
-    if (isLexingRawMode() || ParsingPreprocessorDirective ||
-        PP->isPreprocessedOutput()) {
-      ++CurPtr;
-      Kind = tok::unknown;
-      break;
-    }
-
-    // Not UTF-8: report it and drop the byte.
-    Diag(CurPtr, diag::err_invalid_utf8);
-    BufferPtr = CurPtr + 1;
-    goto LexNextToken;
+    Kind = tok::left_bracket; // <:
+    CurPtr = ConsumeChar(CurPtr, SizeTmp, Result);
+  } else if (LangOpts.DigraphTokens && Char == '%') {
+    Kind = tok::left_brace; // <%
+    CurPtr = ConsumeChar(CurPtr, SizeTmp, Result);
+  } else if (Char == '#' && SizeTmp == 1 &&
+             lexEditorPlaceholder(Result, CurPtr)) {
+    return Step::Formed;
+  } else {
+    Kind = tok::less;
   }
+  return Step::FormKind;
+}
+
+Lexer::Step Lexer::lexGreater(Token &Result, const char *&CurPtr,
+                              tok::TokenKind &Kind) {
+  unsigned SizeTmp, SizeTmp2;
+  char Char = getCharAndSize(CurPtr, SizeTmp);
+  if (Char == '=') {
+    Kind = tok::greater_equal;
+    CurPtr = ConsumeChar(CurPtr, SizeTmp, Result);
+  } else if (Char == '>') {
+    char After = getCharAndSize(CurPtr + SizeTmp, SizeTmp2);
+    if (After == '=') {
+      Kind = tok::greater_greater_equal;
+      CurPtr =
+          ConsumeChar(ConsumeChar(CurPtr, SizeTmp, Result), SizeTmp2, Result);
+    } else if (After == '>' && (IsStartOfConflictMarker(CurPtr - 1) ||
+                                HandleEndOfConflictMarker(CurPtr - 1))) {
+      return Step::Again;
+    } else if (After == '>' && LangOpts.TripleAngleBrackets) {
+      Kind = tok::greater_greater_greater;
+      CurPtr =
+          ConsumeChar(ConsumeChar(CurPtr, SizeTmp, Result), SizeTmp2, Result);
+    } else {
+      Kind = tok::greater_greater;
+      CurPtr = ConsumeChar(CurPtr, SizeTmp, Result);
+    }
+  } else {
+    Kind = tok::greater;
+  }
+  return Step::FormKind;
+}
+
+Lexer::Step Lexer::lexHash(Token &Result, const char *&CurPtr,
+                           tok::TokenKind &Kind,
+                           bool TokAtPhysicalStartOfLine) {
+  unsigned SizeTmp;
+  char Char = getCharAndSize(CurPtr, SizeTmp);
+  if (Char == '#') {
+    Kind = tok::hash_hash;
+    CurPtr = ConsumeChar(CurPtr, SizeTmp, Result);
+  } else if (Char == '@' && LangOpts.MicrosoftExtensions) {
+    Kind = tok::hash_at; // the charizing operator
+    if (!isLexingRawMode())
+      Diag(BufferPtr, diag::ext_charize_microsoft);
+    CurPtr = ConsumeChar(CurPtr, SizeTmp, Result);
+  } else {
+    if (startsDirective(TokAtPhysicalStartOfLine))
+      return Step::Directive;
+    Kind = tok::hash;
+  }
+  return Step::FormKind;
+}
+
+Lexer::Step Lexer::lexBackslash(Token &Result, const char *&CurPtr,
+                                bool &TokAtPhysicalStartOfLine) {
+  if (LangOpts.AssemblerPreprocessing)
+    return Step::FormKind;
+  uint32_t CodePoint = tryReadUCN(CurPtr, BufferPtr, &Result);
+  if (!CodePoint)
+    return Step::FormKind;
+  return lexCodePoint(Result, CurPtr, CodePoint, TokAtPhysicalStartOfLine);
+}
+
+Lexer::Step Lexer::lexCodePoint(Token &Result, const char *CurPtr,
+                                uint32_t CodePoint,
+                                bool &TokAtPhysicalStartOfLine) {
+  if (CheckUnicodeWhitespace(Result, CodePoint, CurPtr)) {
+    if (SkipWhitespace(Result, CurPtr, TokAtPhysicalStartOfLine))
+      return Step::Formed;
+    return Step::Again;
+  }
+  return stepOf(LexUnicode(Result, CodePoint, CurPtr));
+}
+
+Lexer::Step Lexer::lexOtherByte(Token &Result, const char *&CurPtr, char Char,
+                                bool &TokAtPhysicalStartOfLine) {
+  if (isASCII(Char))
+    return Step::FormKind; // control bytes, DEL, backquote: unknown
+
+  // A byte of 128 and more starts a UTF-8 sequence, or is invalid.
+  --CurPtr;
+  const char *SeqStart = CurPtr;
+  UTF32 CodePoint;
+  ConversionResult Status = convertUTF8Sequence(
+      reinterpret_cast<const UTF8 **>(&CurPtr),
+      reinterpret_cast<const UTF8 *>(BufferEnd), &CodePoint, strictConversion);
+  if (Status == conversionOK)
+    return lexCodePoint(Result, CurPtr, CodePoint, TokAtPhysicalStartOfLine);
+  CurPtr = SeqStart;
+
+  if (isLexingRawMode() || ParsingPreprocessorDirective ||
+      PP->isPreprocessedOutput()) {
+    ++CurPtr;
+    return Step::FormKind;
   }
 
-  MIOpt.ReadToken();
-  FormTokenWithChars(Result, CurPtr, Kind);
-  return true;
+  // Not UTF-8: report it and drop the byte.
+  Diag(CurPtr, diag::err_invalid_utf8);
+  BufferPtr = CurPtr + 1;
+  return Step::Again;
+}
 
-HandleDirective:
+bool Lexer::lexDirective(Token &Result, const char *CurPtr) {
   // The "#" starts a directive; the preprocessor reads the rest of the
   // line through this lexer.
   FormTokenWithChars(Result, CurPtr, tok::hash);

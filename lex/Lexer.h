@@ -299,6 +299,53 @@ private:
   void cutOffLexing() { BufferPtr = BufferEnd; }
 
   bool LexTokenInternal(Token &Result, bool TokAtPhysicalStartOfLine);
+
+  /// What a rule of the dispatch did with the text at the current position.
+  enum class Step : uint8_t {
+    FormKind,  // the token's kind and end are given: form it
+    Formed,    // a token is in Result
+    NoToken,   // the preprocessor took over without a token
+    Directive, // a "#" at the start of a line begins a directive
+    Again,     // text was skipped: lex again from the current position
+  };
+  static Step stepOf(bool Formed) {
+    return Formed ? Step::Formed : Step::NoToken;
+  }
+  /// A "#" here starts a directive: first on its line, in a lexer of a
+  /// preprocessor, and not in the text of a pragma.
+  bool startsDirective(bool TokAtPhysicalStartOfLine) const {
+    return TokAtPhysicalStartOfLine && PP && !isLexingRawMode() &&
+           !Is_PragmaLexer;
+  }
+  // The rules by first character. CurPtr is just past that character and
+  // is moved to the token's end; Kind receives the kind for Step::FormKind.
+  Step lexNulCharacter(Token &Result, const char *&CurPtr,
+                       bool &TokAtPhysicalStartOfLine);
+  Step lexNewLine(Token &Result, const char *&CurPtr, char Char,
+                  tok::TokenKind &Kind, bool &TokAtPhysicalStartOfLine);
+  Step skipHorizontalWhitespace(Token &Result, const char *CurPtr,
+                                bool &TokAtPhysicalStartOfLine);
+  Step skipIgnoredUnits(Token &Result, bool &TokAtPhysicalStartOfLine);
+  bool lexPrefixedLiteralOrIdentifier(Token &Result, const char *CurPtr,
+                                      char First);
+  Step lexPeriod(Token &Result, const char *&CurPtr, tok::TokenKind &Kind);
+  Step lexOperator(Token &Result, const char *&CurPtr, char First,
+                   tok::TokenKind &Kind);
+  Step lexSlash(Token &Result, const char *&CurPtr, tok::TokenKind &Kind,
+                bool &TokAtPhysicalStartOfLine);
+  Step lexPercent(Token &Result, const char *&CurPtr, tok::TokenKind &Kind,
+                  bool TokAtPhysicalStartOfLine);
+  Step lexLess(Token &Result, const char *&CurPtr, tok::TokenKind &Kind);
+  Step lexGreater(Token &Result, const char *&CurPtr, tok::TokenKind &Kind);
+  Step lexHash(Token &Result, const char *&CurPtr, tok::TokenKind &Kind,
+               bool TokAtPhysicalStartOfLine);
+  Step lexBackslash(Token &Result, const char *&CurPtr,
+                    bool &TokAtPhysicalStartOfLine);
+  Step lexCodePoint(Token &Result, const char *CurPtr, uint32_t CodePoint,
+                    bool &TokAtPhysicalStartOfLine);
+  Step lexOtherByte(Token &Result, const char *&CurPtr, char Char,
+                    bool &TokAtPhysicalStartOfLine);
+  bool lexDirective(Token &Result, const char *CurPtr);
   bool SkipWhitespace(Token &Result, const char *CurPtr,
                       bool &TokAtPhysicalStartOfLine);
   bool SkipLineComment(Token &Result, const char *CurPtr,
@@ -313,6 +360,8 @@ private:
   bool LexCharConstant(Token &Result, const char *CurPtr, tok::TokenKind Kind);
   bool LexStringLiteral(Token &Result, const char *CurPtr,
                         tok::TokenKind Kind);
+  bool lexQuotedLiteralBody(Token &Result, const char *CurPtr,
+                            tok::TokenKind Kind, char Quote);
   bool LexRawStringLiteral(Token &Result, const char *CurPtr,
                            tok::TokenKind Kind);
   bool LexAngledStringLiteral(Token &Result, const char *CurPtr);

@@ -130,6 +130,15 @@ TEST(DiagnosticIDsTest, Extensions) {
       diag::ext_unicode_whitespace, Enabled));
   EXPECT_TRUE(Enabled);
   EXPECT_FALSE(DiagnosticIDs::isBuiltinExtensionDiag(62, Enabled));
+  // Under Microsoft compatibility a bad literal suffix only warns.
+  EXPECT_TRUE(DiagnosticIDs::isBuiltinExtensionDiag(
+      diag::ext_ms_reserved_user_defined_literal, Enabled));
+  EXPECT_TRUE(Enabled);
+  EXPECT_EQ(947u, unsigned(diag::ext_ms_reserved_user_defined_literal));
+  EXPECT_EQ(diag::Severity::Warning,
+            DiagnosticIDs::GetDefaultDiagMapping(947).getSeverity());
+  EXPECT_EQ(DiagnosticIDs().getDescription(973),
+            DiagnosticIDs().getDescription(947));
 }
 
 TEST(DiagnosticIDsTest, Groups) {
@@ -156,6 +165,9 @@ TEST(DiagnosticIDsTest, Groups) {
       {diag::Flavor::WarningOrError, "zero-length-array", false, {}},
       {diag::Flavor::Remark, "zero-length-array", true, {}},
       {diag::Flavor::WarningOrError, "#warnings", false, {}},
+      // The Microsoft form of the literal-suffix diagnostic is in the group.
+      {diag::Flavor::WarningOrError, "reserved-user-defined-literal", false,
+       {947, 973}},
   };
   for (const Row &R : Rows) {
     oxil::SmallVector<diag::kind, 8> Got;

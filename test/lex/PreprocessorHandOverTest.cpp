@@ -72,6 +72,36 @@ TEST(PreprocessorHandOverTest, IdentifiersAreLookedUp) {
                       unsigned(diag::ext_unterminated_char_or_string)));
 }
 
+TEST(PreprocessorHandOverTest, LiteralDiagnostics) {
+  LangOptions MS = makeOptions(CXX11);
+  MS.MicrosoftCompatibility = true;
+  struct Row {
+    std::string Text;
+    LangOptions LO;
+    unsigned ID;
+  } Rows[] = {
+      // A suffix without "_" needs a space before it; under Microsoft
+      // compatibility that is only a warning.
+      {"\"a\"if", makeOptions(CXX11), diag::ext_reserved_user_defined_literal},
+      {"\"a\"if", MS, diag::ext_ms_reserved_user_defined_literal},
+      {"'a'if", MS, diag::ext_ms_reserved_user_defined_literal},
+      {"''", makeOptions(CXX11), diag::ext_empty_character},
+      {"'a", makeOptions(CXX11), diag::ext_unterminated_char_or_string},
+      {std::string("\"a\0b\"", 5), makeOptions(CXX11),
+       diag::null_in_char_or_string},
+      {std::string("'\0'", 3), makeOptions(CXX11),
+       diag::null_in_char_or_string},
+  };
+  for (const Row &R : Rows) {
+    PPFixture F(R.Text, R.LO);
+    Token T;
+    F.L->Lex(T);
+    EXPECT_NE(F.Consumer.IDs.end(),
+              std::find(F.Consumer.IDs.begin(), F.Consumer.IDs.end(), R.ID))
+        << escape(R.Text) << " wants " << R.ID;
+  }
+}
+
 TEST(PreprocessorHandOverTest, ConflictMarkersAreSkipped) {
   PPFixture F("<<<<<<< mine\nx\n=======\ny\n>>>>>>> theirs\nz", makeOptions(CXX17));
   Token T;
