@@ -152,14 +152,10 @@ static SourceLocation GetMappedTokenLoc(Preprocessor &PP,
                                TokLen);
 }
 
-SourceLocation Lexer::getSourceLocation(const char *Loc,
-                                        unsigned TokLen) const {
-  assert(Loc >= BufferStart && Loc <= BufferEnd &&
-         "location outside the buffer");
-  unsigned CharNo = static_cast<unsigned>(Loc - BufferStart);
-  if (FileLoc.isFileID())
-    return FileLoc.getLocWithOffset(static_cast<int32_t>(CharNo));
+SourceLocation Lexer::getMappedSourceLocation(const char *Loc,
+                                              unsigned TokLen) const {
   assert(PP && "only a preprocessor's lexer has macro locations");
+  unsigned CharNo = static_cast<unsigned>(Loc - BufferStart);
   return GetMappedTokenLoc(*PP, FileLoc, CharNo, TokLen);
 }
 

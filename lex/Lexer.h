@@ -103,7 +103,14 @@ public:
   }
   /// The location of Loc, a position in the buffer; TokLen matters only for
   /// the locations of a pragma lexer.
-  SourceLocation getSourceLocation(const char *Loc, unsigned TokLen = 1) const;
+  SourceLocation getSourceLocation(const char *Loc, unsigned TokLen = 1) const {
+    assert(Loc >= BufferStart && Loc <= BufferEnd &&
+           "location outside the buffer");
+    // Every token asks: the file case stays inline.
+    if (FileLoc.isFileID())
+      return FileLoc.getLocWithOffset(static_cast<int32_t>(Loc - BufferStart));
+    return getMappedSourceLocation(Loc, TokLen);
+  }
 
   /// Starts a diagnostic at Loc; only for a lexer that is not raw.
   DiagnosticBuilder Diag(const char *Loc, unsigned DiagID) const;
@@ -297,6 +304,10 @@ private:
   }
   /// Nothing more is lexed: the next token is the end of file.
   void cutOffLexing() { BufferPtr = BufferEnd; }
+
+  /// getSourceLocation for a pragma lexer, whose locations are macro ones.
+  SourceLocation getMappedSourceLocation(const char *Loc,
+                                         unsigned TokLen) const;
 
   bool LexTokenInternal(Token &Result, bool TokAtPhysicalStartOfLine);
 
