@@ -1,0 +1,236 @@
+//===- ExpressionParser.cpp - Fake parentheses by precedence climbing -----===//
+//
+// After a line is annotated, one pass of precedence climbing over its tokens
+// records where each binary expression, conditional, unary-operator chain
+// and member-access chain starts and ends (FormatToken::FakeLParens and
+// FakeRParens), and links the operators of one level of one expression. The
+// layout engine starts and indents continuation lines by these marks.
+//
+//===----------------------------------------------------------------------===//
+
+#include "format/AnnotatingParser.h"
+
+using namespace quorl;
+using namespace quorl::format;
+
+using LK = FormatStyle::LanguageKind;
+
+namespace {
+
+// Two levels above the binary-operator levels, internal to this parser.
+constexpr int PrecedenceUnaryOperator = prec::PointerToMember + 1;
+constexpr int PrecedenceArrowAndPeriod = prec::PointerToMember + 2;
+
+class ExpressionParser {
+public:
+  ExpressionParser(const FormatStyle &Style, const AdditionalKeywords &Keywords,
+                   AnnotatedLine &Line)
+      : Style(Style), Keywords(Keywords), Current(Line.First) {}
+
+  void parse(int Precedence = 0);
+
+private:
+  bool isJavaOrJs() const {
+    return Style.Language == LK::Java || Style.Language == LK::JavaScript;
+  }
+  int getCurrentPrecedence() const;
+  void addFakeParenthesis(FormatToken *Start, prec::Level Precedence);
+  void parseConditionalExpr();
+  void parseUnaryOperator();
+  void next(bool SkipPastLeadingComments = true);
+
+  const FormatStyle &Style;
+  const AdditionalKeywords &Keywords;
+  FormatToken *Current;
+};
+
+} // namespace
+
+void quorl::format::parseExpressions(const FormatStyle &Style,
+                                     const AdditionalKeywords &Keywords,
+                                     AnnotatedLine &Line) {
+  ExpressionParser(Style, Keywords, Line).parse();
+}
+
+void ExpressionParser::parse(int Precedence) {
+  // 1. Not part of any binary expression.
+  while (Current && (Current->is(tok::keyword_return) ||
+                     (Current->is(tok::colon) &&
+                      Current->isOneOf(TokenType::ObjCMethodExpr,
+                                       TokenType::DictLiteral))))
+    next();
+
+  // 2.
+  if (!Current || Precedence > PrecedenceArrowAndPeriod)
+    return;
+
+  // 3.
+  if (Precedence == prec::Conditional) {
+    parseConditionalExpr();
+    return;
+  }
+
+  // 4.
+  if (Precedence == PrecedenceUnaryOperator) {
+    parseUnaryOperator();
+    return;
+  }
+
+  // 5.
+  FormatToken *Start = Current;
+  FormatToken *LatestOperator = nullptr;
+  unsigned OperatorIndex = 0;
+  while (Current) {
+    // 5.1 The operands, which bind more strongly.
+    parse(Precedence + 1);
+
+    // 5.2
+    int CurrentPrecedence = getCurrentPrecedence();
+
+    // 5.3 Each key/value pair or selector part is an expression of its own.
+    if (Current && Current->is(TokenType::SelectorName) &&
+        Precedence == CurrentPrecedence) {
+      if (LatestOperator)
+        addFakeParenthesis(Start, prec::Level(Precedence));
+      Start = Current;
+    }
+
+    // 5.4
+    if (!Current ||
+        (Current->closesScope() &&
+         (Current->MatchingParen || Current->is(TokenType::TemplateString))) ||
+        (CurrentPrecedence != -1 && CurrentPrecedence < Precedence) ||
+        (CurrentPrecedence == prec::Conditional &&
+         Precedence == prec::Assignment && Current->is(tok::colon)))
+      break;
+
+    // 5.5 A bracketed part is one operand; a template-string segment may
+    // close one substitution and open the next.
+    if (Current->opensScope()) {
+      do {
+        next();
+        parse();
+      } while (Current && (!Current->closesScope() || Current->opensScope()));
+      next();
+      continue;
+    }
+
+    // 5.6 An operator, or a token with no operator level.
+    if (CurrentPrecedence == Precedence) {
+      if (LatestOperator)
+        LatestOperator->NextOperator = Current;
+      LatestOperator = Current;
+      Current->OperatorIndex = OperatorIndex++;
+    }
+    next(/*SkipPastLeadingComments=*/Precedence > 0);
+  }
+
+  // 6. A call chain has no binary precedence.
+  if (LatestOperator && (Current || Precedence > 0))
+    addFakeParenthesis(Start, Precedence == PrecedenceArrowAndPeriod
+                                  ? prec::Unknown
+                                  : prec::Level(Precedence));
+}
+
+int ExpressionParser::getCurrentPrecedence() const {
+  if (!Current)
+    return -1;
+  const FormatToken *NextNonComment = Current->getNextNonComment();
+  // 1.
+  if (Current->is(TokenType::ConditionalExpr))
+    return prec::Conditional;
+  // 2. A key and its value.
+  if (NextNonComment && Current->is(TokenType::SelectorName) &&
+      (NextNonComment->isOneOf(TokenType::DictLiteral, TokenType::JsTypeColon) ||
+       ((Style.Language == LK::Proto || Style.Language == LK::TextProto) &&
+        NextNonComment->is(tok::less))))
+    return prec::Assignment;
+  // 3.
+  if (Current->isOneOf(TokenType::JsComputedPropertyName, TokenType::FatArrow))
+    return prec::Assignment;
+  // 4.
+  if (Current->is(TokenType::LambdaArrow))
+    return prec::Comma;
+  // 5.
+  if (Current->isOneOf(tok::semicolon, TokenType::InlineAsmColon,
+                       TokenType::SelectorName) ||
+      (Current->is(tok::comment) && NextNonComment &&
+       NextNonComment->is(TokenType::SelectorName)))
+    return 0;
+  // 6.
+  if (Current->is(TokenType::RangeBasedForLoopColon))
+    return prec::Comma;
+  // 7.
+  if (isJavaOrJs() && Current->is(Keywords.kw_instanceof))
+    return prec::Relational;
+  // 8.
+  if (Style.Language == LK::JavaScript &&
+      Current->isOneOf(Keywords.kw_in, Keywords.kw_as))
+    return prec::Relational;
+  // 9.
+  if (Current->is(TokenType::BinaryOperator) || Current->is(tok::comma))
+    return Current->getPrecedence();
+  // 10.
+  if (Current->isOneOf(tok::period, tok::arrow))
+    return PrecedenceArrowAndPeriod;
+  // 11.
+  if (isJavaOrJs() && Current->isOneOf(Keywords.kw_extends,
+                                       Keywords.kw_implements,
+                                       Keywords.kw_throws))
+    return 0;
+  // 12.
+  return -1;
+}
+
+void ExpressionParser::addFakeParenthesis(FormatToken *Start,
+                                          prec::Level Precedence) {
+  Start->FakeLParens.push_back(Precedence);
+  if (Precedence > prec::Unknown)
+    Start->StartsBinaryExpression = true;
+  // At the end of the line the open parentheses end with it.
+  if (!Current || !Current->Previous)
+    return;
+  FormatToken *Previous = Current->Previous;
+  while (Previous->is(tok::comment) && Previous->Previous)
+    Previous = Previous->Previous;
+  ++Previous->FakeRParens;
+  if (Precedence > prec::Unknown)
+    Previous->EndsBinaryExpression = true;
+}
+
+void ExpressionParser::parseConditionalExpr() {
+  while (Current && Current->isTrailingComment())
+    next();
+  FormatToken *Start = Current;
+  parse(prec::LogicalOr);
+  if (!Current || Current->isNot(tok::question))
+    return;
+  next();
+  parse(prec::Assignment);
+  if (!Current || Current->isNot(TokenType::ConditionalExpr))
+    return;
+  next();
+  parse(prec::Assignment);
+  addFakeParenthesis(Start, prec::Conditional);
+}
+
+void ExpressionParser::parseUnaryOperator() {
+  oxil::SmallVector<FormatToken *, 2> Tokens;
+  while (Current && Current->is(TokenType::UnaryOperator)) {
+    Tokens.push_back(Current);
+    next();
+  }
+  parse(PrecedenceArrowAndPeriod);
+  // Each operator's parenthesis closes after its operand.
+  for (auto I = Tokens.rbegin(), E = Tokens.rend(); I != E; ++I)
+    addFakeParenthesis(*I, prec::Unknown);
+}
+
+void ExpressionParser::next(bool SkipPastLeadingComments) {
+  if (Current)
+    Current = Current->Next;
+  while (Current &&
+         (Current->NewlinesBefore == 0 || SkipPastLeadingComments) &&
+         Current->isTrailingComment())
+    Current = Current->Next;
+}

@@ -1,0 +1,91 @@
+//===- TokenAnnotator.cpp - Annotating lines, comment-line levels ---------===//
+//
+// The annotator's entry: each line is typed by the annotating parser
+// (AnnotatingParser.cpp), then, unless it is invalid, its expressions get
+// their fake parentheses (ExpressionParser.cpp). Comment-only lines take
+// the level of the code they describe.
+//
+//===----------------------------------------------------------------------===//
+
+#include "format/TokenAnnotator.h"
+
+#include "format/AnnotatingParser.h"
+
+using namespace quorl;
+using namespace quorl::format;
+
+namespace {
+// Deeper lines are generated code, left as written.
+constexpr unsigned MaxNestingLevel = 50;
+} // namespace
+
+void TokenAnnotator::annotate(AnnotatedLine &Line) {
+  // 1.
+  for (AnnotatedLine *Child : Line.Children)
+    annotate(*Child);
+
+  // 2.
+  AnnotatingParser Parser(Style, Line, Keywords);
+  Line.Type = Parser.parseLine();
+
+  // 3.
+  for (const FormatToken *Tok = Line.First; Tok; Tok = Tok->Next) {
+    if (Tok->NestingLevel > MaxNestingLevel) {
+      Line.Type = LineType::Invalid;
+      break;
+    }
+  }
+
+  // 4.
+  if (Line.Type == LineType::Invalid)
+    return;
+  parseExpressions(Style, Keywords, Line);
+
+  // 5.
+  if (Line.startsWith(TokenType::ObjCMethodSpecifier))
+    Line.Type = LineType::ObjCMethodDecl;
+  else if (Line.startsWith(TokenType::ObjCDecl))
+    Line.Type = LineType::ObjCDecl;
+  else if (Line.startsWith(TokenType::ObjCProperty))
+    Line.Type = LineType::ObjCProperty;
+
+  // 6.
+  Line.First->SpacesRequiredBefore = 1;
+  Line.First->CanBreakBefore = Line.First->MustBreakBefore;
+}
+
+void TokenAnnotator::setCommentLineLevels(
+    oxil::SmallVectorImpl<AnnotatedLine *> &Lines) {
+  const AnnotatedLine *NextNonCommentLine = nullptr;
+  for (auto I = Lines.rbegin(), E = Lines.rend(); I != E; ++I) {
+    AnnotatedLine &Line = **I;
+    // 1.
+    bool CommentLine = true;
+    for (const FormatToken *Tok = Line.First; Tok; Tok = Tok->Next) {
+      if (Tok->isNot(tok::comment)) {
+        CommentLine = false;
+        break;
+      }
+    }
+
+    // 2. A comment aligned with the code after it belongs to that code;
+    // before unindented directives it stays in column 0.
+    if (CommentLine && NextNonCommentLine &&
+        NextNonCommentLine->First->NewlinesBefore <= 1 &&
+        NextNonCommentLine->First->OriginalColumn ==
+            Line.First->OriginalColumn) {
+      bool BeforeUnindentedDirective =
+          Style.IndentPPDirectives !=
+              FormatStyle::PPDirectiveIndentStyle::BeforeHash &&
+          (NextNonCommentLine->Type == LineType::PreprocessorDirective ||
+           NextNonCommentLine->Type == LineType::Import);
+      Line.Level = BeforeUnindentedDirective ? 0 : NextNonCommentLine->Level;
+    } else {
+      // 3.
+      NextNonCommentLine = Line.First->isNot(tok::right_brace) ? &Line : nullptr;
+    }
+
+    // 4.
+    setCommentLineLevels(Line.Children);
+  }
+}
