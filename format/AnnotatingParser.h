@@ -40,7 +40,7 @@ public:
   static constexpr unsigned MaxContexts = 1000;
   /// Nested token consumption (conditionals, operator names) beyond which
   /// the whole line is given up.
-  static constexpr unsigned MaxConsumeDepth = 4000;
+  static constexpr unsigned MaxConsumeDepth = 2000;
 
   AnnotatingParser(const FormatStyle &Style, AnnotatedLine &Line,
                    const AdditionalKeywords &Keywords);

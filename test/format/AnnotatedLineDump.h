@@ -1,0 +1,136 @@
+//===- AnnotatedLineDump.h - Annotated lines as text for tests ---*- C++ -*-===//
+//
+// A text lexed and annotated as a single line (every token but the end of
+// file), and a printer that writes the annotation of each token on one line
+// so that test tables hold the expected annotation as plain strings.
+//
+//===----------------------------------------------------------------------===//
+
+#ifndef QUORL_TEST_FORMAT_ANNOTATEDLINEDUMP_H
+#define QUORL_TEST_FORMAT_ANNOTATEDLINEDUMP_H
+
+#include "format/AnnotatedLine.h"
+#include "format/Encoding.h"
+#include "format/FormatStyle.h"
+#include "format/FormatToken.h"
+#include "format/FormatTokenLexer.h"
+#include "format/TokenAnalyzer.h"
+#include "format/TokenAnnotator.h"
+#include "format/UnwrappedLine.h"
+
+#include <map>
+#include <memory>
+#include <string>
+
+namespace quorl {
+namespace format {
+namespace annotatortest {
+
+/// What dump prints of each token, besides its text.
+enum DumpFields : unsigned {
+  Roles = 1,    // ":Role"
+  Levels = 2,   // "@nesting.binding", unless 0.1
+  Matching = 4, // "~index" of the matching bracket
+  Fake = 8,     // "(level" per fake '(' outermost first, ")count"
+  All = 15,
+};
+
+/// The tokens of a line as "text{attrs}", separated by blanks; attrs are
+/// those selected and not at their defaults, separated by commas.
+inline std::string dump(const AnnotatedLine &Line, unsigned What) {
+  std::map<const FormatToken *, unsigned> Index;
+  unsigned I = 0;
+  for (const FormatToken *Tok = Line.First; Tok; Tok = Tok->Next)
+    Index[Tok] = I++;
+  std::string Out;
+  for (const FormatToken *Tok = Line.First; Tok; Tok = Tok->Next) {
+    std::string Attrs;
+    auto Add = [&](const std::string &A) {
+      if (!Attrs.empty())
+        Attrs += ",";
+      Attrs += A;
+    };
+    if ((What & Roles) && Tok->Type != TokenType::Unknown)
+      Add(getTokenTypeName(Tok->Type));
+    if ((What & Levels) && (Tok->NestingLevel != 0 || Tok->BindingStrength != 1))
+      Add("@" + std::to_string(Tok->NestingLevel) + "." +
+          std::to_string(Tok->BindingStrength));
+    if ((What & Matching) && Tok->MatchingParen)
+      Add("~" + (Index.count(Tok->MatchingParen)
+                     ? std::to_string(Index[Tok->MatchingParen])
+                     : std::string("?")));
+    if (What & Fake) {
+      for (auto L = Tok->FakeLParens.rbegin(); L != Tok->FakeLParens.rend(); ++L)
+        Add("(" + std::to_string(*L));
+      if (Tok->FakeRParens)
+        Add(")" + std::to_string(Tok->FakeRParens));
+    }
+    if (!Out.empty())
+      Out += " ";
+    Out += Tok->TokenText.str();
+    if (!Attrs.empty())
+      Out += "{" + Attrs + "}";
+  }
+  return Out;
+}
+
+/// How the one line is set up before it is annotated.
+struct LineSetup {
+  bool MustBeDeclaration = false;
+  unsigned Level = 0;
+  /// Every '{' is a braced list (the parser decides this in full runs).
+  bool BracedInit = false;
+};
+
+/// A text lexed under a style and annotated as one line.
+class AnnotatedText {
+public:
+  AnnotatedText(oxil::StringRef Code, const FormatStyle &Style,
+                LineSetup Setup = {})
+      : Style(Style), Env(Code, "test.cpp", {}),
+        Lexer(Env.getSourceManager(), Env.getFileID(), 0, this->Style,
+              encoding::detectEncoding(Code)) {
+    UnwrappedLine Unwrapped;
+    Unwrapped.MustBeDeclaration = Setup.MustBeDeclaration;
+    Unwrapped.Level = Setup.Level;
+    for (FormatToken *Tok : Lexer.lex()) {
+      if (Tok->is(tok::end_of_file))
+        break;
+      if (Setup.BracedInit && Tok->is(tok::left_brace))
+        Tok->BlockKind = BraceBlockKind::BracedInit;
+      Unwrapped.Tokens.emplace_back(Tok);
+    }
+    Unwrapped.InPPDirective =
+        !Unwrapped.Tokens.empty() && Unwrapped.Tokens.front().Tok->is(tok::hash);
+    Line = std::make_unique<AnnotatedLine>(Unwrapped);
+    Annotator = std::make_unique<TokenAnnotator>(this->Style,
+                                                 Lexer.getKeywords());
+    Annotator->annotate(*Line);
+  }
+
+  AnnotatedLine &line() { return *Line; }
+  TokenAnnotator &annotator() { return *Annotator; }
+  std::string dump(unsigned What) const {
+    return annotatortest::dump(*Line, What);
+  }
+  /// The I-th token of the line.
+  FormatToken &operator[](unsigned I) const {
+    FormatToken *Tok = Line->First;
+    while (I-- && Tok)
+      Tok = Tok->Next;
+    return *Tok;
+  }
+
+private:
+  FormatStyle Style;
+  Environment Env;
+  FormatTokenLexer Lexer;
+  std::unique_ptr<AnnotatedLine> Line;
+  std::unique_ptr<TokenAnnotator> Annotator;
+};
+
+} // namespace annotatortest
+} // namespace format
+} // namespace quorl
+
+#endif
