@@ -1,0 +1,790 @@
+//===- UnwrappedLineParser.cpp - Token reading, directives, runs ----------===//
+//
+// The part of the unwrapped-line parser that reads tokens: the token
+// sources, the distribution of comments to lines, preprocessor directives and
+// conflict markers, include-guard detection and the repeated runs over the
+// combinations of conditional branches. The grammar proper is in
+// UnwrappedLineStructure.cpp and UnwrappedLineBraces.cpp.
+//
+//===----------------------------------------------------------------------===//
+
+#include "format/UnwrappedLineParser.h"
+#include "format/FormatStyle.h"
+
+#include <cassert>
+#include <cstdint>
+#include <utility>
+
+using namespace quorl;
+using namespace quorl::format;
+
+FormatTokenSource::~FormatTokenSource() = default;
+
+//===----------------------------------------------------------------------===//
+// Comment sections
+//===----------------------------------------------------------------------===//
+
+namespace quorl {
+namespace format {
+namespace detail {
+
+bool isLineComment(const FormatToken &Tok) {
+  return Tok.is(tok::comment) && !Tok.TokenText.startswith("/*");
+}
+
+bool continuesLineComment(const FormatToken &Tok, const FormatToken *Previous,
+                          const FormatToken *MinColumnToken) {
+  if (!Previous || !MinColumnToken)
+    return false;
+  unsigned MinContinueColumn =
+      MinColumnToken->OriginalColumn + (isLineComment(*MinColumnToken) ? 0 : 1);
+  return isLineComment(Tok) && Tok.NewlinesBefore == 1 &&
+         isLineComment(*Previous) && Tok.OriginalColumn >= MinContinueColumn;
+}
+
+// One step of the walk over a line that finds the column a continuing line
+// comment must reach: the last token that starts a line, or a '{' that a
+// line comment directly follows.
+void stepMinColumn(LineScanState &S, const FormatToken *Tok) {
+  if (Tok->is(tok::at))
+    S.HasAt = true;
+  if (S.WalkEnded)
+    return;
+  if (!S.Last) {
+    S.MinColumnToken = Tok;
+  } else if (S.Last->is(tok::left_brace) && isLineComment(*Tok)) {
+    S.MinColumnToken = S.Last;
+    S.WalkEnded = true;
+    return;
+  }
+  S.Last = Tok;
+  if (Tok->NewlinesBefore > 0)
+    S.MinColumnToken = Tok;
+}
+
+bool continuesSection(const FormatToken &Tok, const LineScanState &S,
+                      const FormatToken *LastOfLine,
+                      const oxil::Regex &CommentPragmas) {
+  if (!LastOfLine)
+    return false;
+  oxil::StringRef Content = Tok.TokenText;
+  if (Content.startswith("//") || Content.startswith("/*"))
+    Content = Content.drop_front(2);
+  if (CommentPragmas.match(Content))
+    return false;
+  const FormatToken *MinColumnToken = S.MinColumnToken;
+  if (S.Last && S.Last->is(tok::left_brace))
+    MinColumnToken = S.Last;
+  return continuesLineComment(Tok, LastOfLine, MinColumnToken);
+}
+
+} // namespace detail
+} // namespace format
+} // namespace quorl
+
+using namespace quorl::format::detail;
+
+bool quorl::format::continuesLineCommentSection(
+    const FormatToken &Tok, const UnwrappedLine &Line,
+    const oxil::Regex &CommentPragmas) {
+  if (Line.Tokens.empty())
+    return false;
+  LineScanState S;
+  for (const UnwrappedLineNode &Node : Line.Tokens)
+    stepMinColumn(S, Node.Tok);
+  return continuesSection(Tok, S, Line.Tokens.back().Tok, CommentPragmas);
+}
+
+//===----------------------------------------------------------------------===//
+// Token sources
+//===----------------------------------------------------------------------===//
+
+// The whole token array; the parser reads it from the start in every run.
+class UnwrappedLineParser::IndexedTokenSource : public FormatTokenSource {
+public:
+  explicit IndexedTokenSource(oxil::ArrayRef<FormatToken *> Tokens)
+      : Tokens(Tokens) {}
+
+  FormatToken *getNextToken() override {
+    // Stay on the end-of-file token: look-aheads may ask once too often.
+    if (Position + 1 < static_cast<int64_t>(Tokens.size()))
+      ++Position;
+    return Tokens[Position];
+  }
+  unsigned getPosition() override {
+    assert(Position >= 0);
+    return static_cast<unsigned>(Position);
+  }
+  FormatToken *setPosition(unsigned P) override {
+    Position = P;
+    return Tokens[Position];
+  }
+  void reset() { Position = -1; }
+
+private:
+  oxil::ArrayRef<FormatToken *> Tokens;
+  int64_t Position = -1;
+};
+
+// Stacked over the current source for one directive: it ends the directive
+// at the first unescaped line break, unless a line comment continues there.
+class UnwrappedLineParser::ScopedMacroState : public FormatTokenSource {
+public:
+  explicit ScopedMacroState(UnwrappedLineParser &P)
+      : P(P), PreviousSource(P.Tokens), PreviousLineLevel(P.Line.Level) {
+    FakeEOF.Tok.startToken();
+    FakeEOF.Tok.setKind(tok::end_of_file);
+    P.Tokens = this;
+    P.Line.Level = 0;
+    P.Line.InPPDirective = true;
+  }
+  ~ScopedMacroState() override {
+    P.Tokens = PreviousSource;
+    if (Token)
+      P.FormatTok = Token;
+    P.Line.InPPDirective = false;
+    P.Line.Level = PreviousLineLevel;
+  }
+
+  FormatToken *getNextToken() override {
+    // Once the directive has ended it stays ended; reading on would step
+    // into the code after it.
+    if (Ended)
+      return &FakeEOF;
+    PreviousToken = Token;
+    Token = PreviousSource->getNextToken();
+    if (Token->HasUnescapedNewline &&
+        !continuesLineComment(*Token, PreviousToken, PreviousToken)) {
+      Ended = true;
+      return &FakeEOF;
+    }
+    return Token;
+  }
+  unsigned getPosition() override { return PreviousSource->getPosition(); }
+  FormatToken *setPosition(unsigned Position) override {
+    PreviousToken = nullptr;
+    Ended = false;
+    Token = PreviousSource->setPosition(Position);
+    return Token;
+  }
+
+private:
+  UnwrappedLineParser &P;
+  FormatTokenSource *PreviousSource;
+  unsigned PreviousLineLevel;
+  FormatToken *Token = nullptr;
+  FormatToken *PreviousToken = nullptr;
+  bool Ended = false;
+  FormatToken FakeEOF;
+};
+
+//===----------------------------------------------------------------------===//
+// Scope objects
+//===----------------------------------------------------------------------===//
+
+UnwrappedLineParser::ScopedLineState::ScopedLineState(
+    UnwrappedLineParser &P, bool SwitchToPreprocessorLines)
+    : P(P), OriginalLines(P.CurrentLines), PreBlockLine(std::move(P.Line)),
+      PreBlockScan(P.Scan) {
+  // The parked line stays in this object, so a pointer into its last
+  // token's children stays valid while the new lines are collected.
+  if (SwitchToPreprocessorLines)
+    P.CurrentLines = &P.PreprocessorDirectives;
+  else if (!PreBlockLine.Tokens.empty())
+    P.CurrentLines = &PreBlockLine.Tokens.back().Children;
+  P.Line = UnwrappedLine();
+  P.Line.Level = PreBlockLine.Level;
+  P.Line.InPPDirective = PreBlockLine.InPPDirective;
+  P.Scan = LineScanState();
+}
+
+UnwrappedLineParser::ScopedLineState::~ScopedLineState() {
+  if (!P.Line.Tokens.empty())
+    P.addUnwrappedLine();
+  assert(P.Line.Tokens.empty());
+  P.Line = std::move(PreBlockLine);
+  P.Scan = PreBlockScan;
+  // The token after an interrupting directive starts a new line.
+  if (P.CurrentLines == &P.PreprocessorDirectives)
+    P.MustBreakBeforeNextToken = true;
+  P.CurrentLines = OriginalLines;
+}
+
+UnwrappedLineParser::ScopedDeclarationState::ScopedDeclarationState(
+    UnwrappedLine &Line, oxil::BitVector &Stack, bool MustBeDeclaration)
+    : Line(Line), Stack(Stack) {
+  Line.MustBeDeclaration = MustBeDeclaration;
+  Stack.push_back(MustBeDeclaration);
+}
+
+UnwrappedLineParser::ScopedDeclarationState::~ScopedDeclarationState() {
+  Stack.resize(Stack.size() - 1);
+  Line.MustBeDeclaration = Stack.empty() ? true : Stack[Stack.size() - 1];
+}
+
+UnwrappedLineParser::CompoundStatementIndenter::CompoundStatementIndenter(
+    UnwrappedLineParser &P, const FormatStyle &Style, unsigned &LineLevel)
+    : CompoundStatementIndenter(
+          P, LineLevel,
+          Style.BraceWrapping.AfterControlStatement !=
+              FormatStyle::BraceWrappingAfterControlStatementStyle::Never,
+          Style.BraceWrapping.IndentBraces) {}
+
+UnwrappedLineParser::CompoundStatementIndenter::CompoundStatementIndenter(
+    UnwrappedLineParser &P, unsigned &LineLevel, bool WrapBrace,
+    bool IndentBrace)
+    : LineLevel(LineLevel), OldLineLevel(LineLevel) {
+  if (WrapBrace)
+    P.addUnwrappedLine();
+  if (IndentBrace)
+    ++LineLevel;
+}
+
+UnwrappedLineParser::CompoundStatementIndenter::~CompoundStatementIndenter() {
+  LineLevel = OldLineLevel;
+}
+
+//===----------------------------------------------------------------------===//
+// Construction and runs
+//===----------------------------------------------------------------------===//
+
+UnwrappedLineParser::UnwrappedLineParser(const FormatStyle &Style,
+                                         const AdditionalKeywords &Keywords,
+                                         unsigned FirstStartColumn,
+                                         oxil::ArrayRef<FormatToken *> Tokens,
+                                         UnwrappedLineConsumer &Callback)
+    : CurrentLines(&Lines), Style(Style), Keywords(Keywords),
+      CommentPragmasRegex(Style.CommentPragmas), Callback(Callback),
+      AllTokens(Tokens),
+      IncludeGuard(Style.IndentPPDirectives ==
+                           FormatStyle::PPDirectiveIndentStyle::None
+                       ? IncludeGuardState::Rejected
+                       : IncludeGuardState::Inited),
+      FirstStartColumn(FirstStartColumn) {}
+
+UnwrappedLineParser::~UnwrappedLineParser() = default;
+
+void UnwrappedLineParser::reset() {
+  PPBranchLevel = -1;
+  IncludeGuard =
+      Style.IndentPPDirectives == FormatStyle::PPDirectiveIndentStyle::None
+          ? IncludeGuardState::Rejected
+          : IncludeGuardState::Inited;
+  IncludeGuardToken = nullptr;
+  Line = UnwrappedLine();
+  Scan = LineScanState();
+  CommentsBeforeNextToken.clear();
+  FormatTok = nullptr;
+  MustBreakBeforeNextToken = false;
+  PreprocessorDirectives.clear();
+  CurrentLines = &Lines;
+  DeclarationScopeStack.clear();
+  PPStack.clear();
+  Line.FirstStartColumn = FirstStartColumn;
+  Depth = 0;
+}
+
+void UnwrappedLineParser::parse() {
+  if (AllTokens.empty())
+    return;
+  IndexedTokenSource TokenSource(AllTokens);
+  Line.FirstStartColumn = FirstStartColumn;
+  RunCount = 0;
+  RunPlan Plan;
+  do {
+    reset();
+    Tokens = &TokenSource;
+    TokenSource.reset();
+
+    readToken();
+    // A link left by an earlier run, where other code preceded this token.
+    FormatTok->Previous = nullptr;
+    parseFile();
+
+    // The guard's own conditional does not indent the header's directives.
+    if (IncludeGuard == IncludeGuardState::Found)
+      for (UnwrappedLine &L : Lines)
+        if (L.InPPDirective && L.Level > 0)
+          --L.Level;
+
+    // The last line of every run holds the end-of-file token alone.
+    pushToken(FormatTok);
+    addUnwrappedLine();
+
+    for (const UnwrappedLine &L : Lines)
+      Callback.consumeUnwrappedLine(L);
+    Callback.finishRun();
+    Lines.clear();
+    ++RunCount;
+  } while (advanceRun(Plan));
+  Tokens = nullptr;
+}
+
+// The product of the branch counts, stopping once it passes Limit.
+static uint64_t branchProduct(oxil::ArrayRef<int> Counts, uint64_t Limit) {
+  uint64_t Product = 1;
+  for (int Count : Counts) {
+    Product *= Count > 1 ? static_cast<uint64_t>(Count) : 1;
+    if (Product > Limit)
+      break;
+  }
+  return Product;
+}
+
+bool UnwrappedLineParser::advanceRun(RunPlan &Plan) {
+  if (!Plan.Reduced) {
+    if (branchProduct(PPLevelBranchCount, MaxRuns) <= MaxRuns) {
+      // The odometer: the deepest depth turns first.
+      while (!PPLevelBranchIndex.empty() &&
+             PPLevelBranchIndex.back() + 1 >= PPLevelBranchCount.back()) {
+        PPLevelBranchIndex.pop_back();
+        PPLevelBranchCount.pop_back();
+      }
+      if (PPLevelBranchIndex.empty())
+        return false;
+      ++PPLevelBranchIndex.back();
+      // Counts only grow, so the product bounds the runs; this is a
+      // backstop.
+      if (RunCount < MaxRuns)
+        return true;
+    }
+    // Too many combinations: from here on one depth at a time deviates
+    // from the first branch. Going outward in is what finds every depth:
+    // a depth reached only through a later branch of a shallower one is
+    // discovered in that shallower depth's runs, before its own turn.
+    Plan.Reduced = true;
+    Plan.Depth = 0;
+    Plan.Branch = 0;
+  }
+  ++Plan.Branch;
+  while (Plan.Depth < PPLevelBranchCount.size() &&
+         Plan.Branch >= PPLevelBranchCount[Plan.Depth]) {
+    ++Plan.Depth;
+    Plan.Branch = 1;
+  }
+  if (Plan.Depth >= PPLevelBranchCount.size())
+    return false;
+  for (int &Index : PPLevelBranchIndex)
+    Index = 0;
+  PPLevelBranchIndex[Plan.Depth] = Plan.Branch;
+  return true;
+}
+
+void UnwrappedLineParser::parseFile() {
+  // Inside a directive's body or in JavaScript, statements may stand at the
+  // outermost level.
+  bool MustBeDeclaration = !Line.InPPDirective && !isJavaScript();
+  ScopedDeclarationState DeclarationState(Line, DeclarationScopeStack,
+                                          MustBeDeclaration);
+  if (Style.Language == FormatStyle::LanguageKind::TextProto)
+    parseBracedList();
+  else
+    parseLevel(/*HasOpeningBrace=*/false);
+  if (Style.Language == FormatStyle::LanguageKind::TextProto &&
+      !CommentsBeforeNextToken.empty())
+    addUnwrappedLine();
+  flushComments(true);
+  addUnwrappedLine();
+}
+
+//===----------------------------------------------------------------------===//
+// Reading tokens
+//===----------------------------------------------------------------------===//
+
+bool UnwrappedLineParser::eof() const {
+  return FormatTok->is(tok::end_of_file);
+}
+
+bool UnwrappedLineParser::isOnNewLine(const FormatToken &Tok) const {
+  return Tok.NewlinesBefore > 0 &&
+         (Line.InPPDirective || Tok.HasUnescapedNewline);
+}
+
+bool UnwrappedLineParser::continuesCurrentSection(
+    const FormatToken &Comment) const {
+  if (Line.Tokens.empty())
+    return false;
+  return continuesSection(Comment, Scan, Line.Tokens.back().Tok,
+                          CommentPragmasRegex);
+}
+
+void UnwrappedLineParser::readToken(int LevelDifference) {
+  oxil::SmallVector<FormatToken *, 1> Comments;
+  do {
+    FormatTok = Tokens->getNextToken();
+    assert(FormatTok);
+    // A directive after a conflict marker is still a directive, so the two
+    // are looked for until neither is there.
+    for (;;) {
+      while (!Line.InPPDirective && FormatTok->is(tok::hash) &&
+             (FormatTok->HasUnescapedNewline || FormatTok->IsFirst)) {
+        distributeComments(Comments, FormatTok);
+        Comments.clear();
+        // Inside an unfinished line the directive waits in the pending
+        // list until the line is done.
+        bool SwitchToPreprocessorLines = !Line.Tokens.empty();
+        ScopedLineState BlockState(*this, SwitchToPreprocessorLines);
+        assert(static_cast<int>(Line.Level) + LevelDifference >= 0);
+        Line.Level += LevelDifference;
+        if (Style.IndentPPDirectives ==
+                FormatStyle::PPDirectiveIndentStyle::BeforeHash &&
+            PPBranchLevel > 0)
+          Line.Level += PPBranchLevel;
+        flushComments(isOnNewLine(*FormatTok));
+        parsePPDirective();
+      }
+      if (!FormatTok->isOneOf(TokenType::ConflictStart,
+                              TokenType::ConflictAlternative,
+                              TokenType::ConflictEnd))
+        break;
+      while (FormatTok->isOneOf(TokenType::ConflictStart,
+                                TokenType::ConflictAlternative,
+                                TokenType::ConflictEnd)) {
+        if (FormatTok->is(TokenType::ConflictStart))
+          conditionalCompilationStart(/*Unreachable=*/false);
+        else if (FormatTok->is(TokenType::ConflictAlternative))
+          conditionalCompilationAlternative();
+        else
+          conditionalCompilationEnd();
+        FormatTok = Tokens->getNextToken();
+        FormatTok->MustBreakBefore = true;
+      }
+    }
+
+    if (!PPStack.empty() && PPStack.back().Kind == PPBranchKind::Unreachable &&
+        !Line.InPPDirective)
+      continue;
+
+    if (!FormatTok->is(tok::comment)) {
+      distributeComments(Comments, FormatTok);
+      Comments.clear();
+      return;
+    }
+    Comments.push_back(FormatTok);
+  } while (!eof());
+
+  distributeComments(Comments, nullptr);
+  Comments.clear();
+}
+
+void UnwrappedLineParser::nextToken(int LevelDifference) {
+  if (eof())
+    return;
+  flushComments(isOnNewLine(*FormatTok));
+  pushToken(FormatTok);
+  FormatToken *Previous = FormatTok;
+  if (isJavaScript())
+    readTokenWithJavaScriptASI();
+  else
+    readToken(LevelDifference);
+  FormatTok->Previous = Previous;
+}
+
+void UnwrappedLineParser::pushToken(FormatToken *Tok) {
+  Line.Tokens.push_back(UnwrappedLineNode(Tok));
+  stepMinColumn(Scan, Tok);
+  if (MustBreakBeforeNextToken) {
+    Tok->MustBreakBefore = true;
+    MustBreakBeforeNextToken = false;
+  }
+}
+
+void UnwrappedLineParser::addUnwrappedLine() {
+  if (Line.Tokens.empty())
+    return;
+  CurrentLines->push_back(std::move(Line));
+  Line.Tokens.clear();
+  Line.MatchingOpeningBlockLineIndex = UnwrappedLine::kInvalidIndex;
+  Line.FirstStartColumn = 0;
+  Scan = LineScanState();
+  if (CurrentLines == &Lines && !PreprocessorDirectives.empty()) {
+    for (UnwrappedLine &Directive : PreprocessorDirectives)
+      Lines.push_back(std::move(Directive));
+    PreprocessorDirectives.clear();
+  }
+  // The current token is not linked to the line just finished.
+  if (FormatTok)
+    FormatTok->Previous = nullptr;
+}
+
+void UnwrappedLineParser::distributeComments(
+    oxil::ArrayRef<FormatToken *> Comments, const FormatToken *NextTok) {
+  // A comment in the next token's column, after the first, begins the
+  // comments that introduce that token, even if it would continue the
+  // section of the line before.
+  size_t StartOfTrail = Comments.size();
+  if (NextTok)
+    for (size_t I = 1; I < Comments.size(); ++I)
+      if (Comments[I]->OriginalColumn == NextTok->OriginalColumn) {
+        StartOfTrail = I;
+        break;
+      }
+
+  bool PushIntoCurrentLine = true;
+  for (size_t I = 0; I < Comments.size(); ++I) {
+    FormatToken *Comment = Comments[I];
+    Comment->ContinuesLineCommentSection =
+        I == StartOfTrail ? false : continuesCurrentSection(*Comment);
+    if (PushIntoCurrentLine && !Comment->ContinuesLineCommentSection &&
+        (isOnNewLine(*Comment) || Comment->IsFirst))
+      PushIntoCurrentLine = false;
+    if (PushIntoCurrentLine)
+      pushToken(Comment);
+    else
+      CommentsBeforeNextToken.push_back(Comment);
+  }
+}
+
+void UnwrappedLineParser::flushComments(bool NewlineBeforeNext) {
+  bool JustComments = Line.Tokens.empty();
+  for (FormatToken *Tok : CommentsBeforeNextToken) {
+    Tok->ContinuesLineCommentSection = continuesCurrentSection(*Tok);
+    if (isOnNewLine(*Tok) && JustComments && !Tok->ContinuesLineCommentSection)
+      addUnwrappedLine();
+    pushToken(Tok);
+  }
+  if (NewlineBeforeNext && JustComments)
+    addUnwrappedLine();
+  CommentsBeforeNextToken.clear();
+}
+
+void UnwrappedLineParser::takeRestAsOneLine() {
+  if (eof())
+    return;
+  while (!eof()) {
+    for (FormatToken *Comment : CommentsBeforeNextToken)
+      Comment->Finalized = true;
+    FormatTok->Finalized = true;
+    nextToken();
+  }
+  // Comments that came with the tokens are in the line too.
+  for (UnwrappedLineNode &Node : Line.Tokens)
+    Node.Tok->Finalized = true;
+}
+
+//===----------------------------------------------------------------------===//
+// Preprocessor directives
+//===----------------------------------------------------------------------===//
+
+void UnwrappedLineParser::parsePPDirective() {
+  assert(FormatTok->is(tok::hash) && "'#' expected");
+  ScopedMacroState MacroState(*this);
+  nextToken();
+
+  if (!FormatTok->getIdentifierInfo()) {
+    parsePPUnknown();
+    return;
+  }
+
+  switch (FormatTok->getIdentifierInfo()->getPPKeywordID()) {
+  case tok::pp_keyword_if:
+    parsePPIf(/*IfDef=*/false);
+    break;
+  case tok::pp_keyword_ifdef:
+  case tok::pp_keyword_ifndef:
+    parsePPIf(/*IfDef=*/true);
+    break;
+  case tok::pp_keyword_elif:
+  case tok::pp_keyword_else:
+    parsePPElse();
+    break;
+  case tok::pp_keyword_endif:
+    parsePPEndIf();
+    break;
+  case tok::pp_keyword_define:
+    parsePPDefine();
+    break;
+  default:
+    parsePPUnknown();
+    break;
+  }
+}
+
+void UnwrappedLineParser::parsePPIf(bool IfDef) {
+  bool IfNDef = FormatTok->is(tok::pp_keyword_ifndef);
+  bool IsIfDefKeyword = FormatTok->is(tok::pp_keyword_ifdef);
+  nextToken();
+  bool Unreachable =
+      (!IfDef && (FormatTok->is(tok::keyword_false) ||
+                  FormatTok->TokenText == "0")) ||
+      (IsIfDefKeyword && FormatTok->TokenText == "SWIG");
+  conditionalCompilationStart(Unreachable);
+  FormatToken *IfCondition = FormatTok;
+
+  // A guard is only the first thing in the file, comments aside.
+  bool MaybeIncludeGuard = IfNDef;
+  if (IncludeGuard == IncludeGuardState::Inited && MaybeIncludeGuard)
+    for (const UnwrappedLine &L : Lines)
+      if (!L.Tokens.front().Tok->is(tok::comment)) {
+        MaybeIncludeGuard = false;
+        IncludeGuard = IncludeGuardState::Rejected;
+        break;
+      }
+
+  // The #if line stands at the outer depth.
+  --PPBranchLevel;
+  parsePPUnknown();
+  ++PPBranchLevel;
+
+  if (IncludeGuard == IncludeGuardState::Inited && MaybeIncludeGuard) {
+    IncludeGuard = IncludeGuardState::IfNdefed;
+    IncludeGuardToken = IfCondition;
+  }
+}
+
+void UnwrappedLineParser::parsePPElse() {
+  if (IncludeGuard == IncludeGuardState::Defined && PPBranchLevel == 0)
+    IncludeGuard = IncludeGuardState::Rejected;
+  conditionalCompilationAlternative();
+  // Lowered only when inside a conditional, and raised back only then: an
+  // #else without #if must not leave a depth that was never opened.
+  bool Lowered = PPBranchLevel > -1;
+  if (Lowered)
+    --PPBranchLevel;
+  parsePPUnknown();
+  if (Lowered)
+    ++PPBranchLevel;
+}
+
+void UnwrappedLineParser::parsePPEndIf() {
+  conditionalCompilationEnd();
+  parsePPUnknown();
+  // The guard's #endif must be the last thing in the file.
+  unsigned TokenPosition = Tokens->getPosition();
+  const FormatToken *PeekNext = AllTokens[TokenPosition];
+  if (IncludeGuard == IncludeGuardState::Defined && PPBranchLevel == -1 &&
+      PeekNext->is(tok::end_of_file) &&
+      Style.IndentPPDirectives != FormatStyle::PPDirectiveIndentStyle::None)
+    IncludeGuard = IncludeGuardState::Found;
+}
+
+void UnwrappedLineParser::parsePPDefine() {
+  nextToken();
+
+  if (!FormatTok->getIdentifierInfo()) {
+    IncludeGuard = IncludeGuardState::Rejected;
+    IncludeGuardToken = nullptr;
+    parsePPUnknown();
+    return;
+  }
+
+  if (IncludeGuard == IncludeGuardState::IfNdefed &&
+      IncludeGuardToken->TokenText == FormatTok->TokenText) {
+    IncludeGuard = IncludeGuardState::Defined;
+    IncludeGuardToken = nullptr;
+    for (const UnwrappedLine &L : Lines)
+      if (!L.Tokens.front().Tok->isOneOf(tok::comment, tok::hash)) {
+        IncludeGuard = IncludeGuardState::Rejected;
+        break;
+      }
+  }
+
+  nextToken();
+  // A function-like macro: the parameter list touches the name.
+  if (FormatTok->Tok.is(tok::left_paren) &&
+      FormatTok->WhitespaceRange.getBegin() ==
+          FormatTok->WhitespaceRange.getEnd())
+    parseParens();
+  if (Style.IndentPPDirectives != FormatStyle::PPDirectiveIndentStyle::None)
+    Line.Level += PPBranchLevel + 1;
+  addUnwrappedLine();
+  ++Line.Level;
+
+  // The body is parsed as a file of its own, one level deeper.
+  parseFile();
+}
+
+void UnwrappedLineParser::parsePPUnknown() {
+  while (!eof())
+    nextToken();
+  if (Style.IndentPPDirectives != FormatStyle::PPDirectiveIndentStyle::None)
+    Line.Level += PPBranchLevel + 1;
+  addUnwrappedLine();
+}
+
+//===----------------------------------------------------------------------===//
+// Conditional branches
+//===----------------------------------------------------------------------===//
+
+void UnwrappedLineParser::conditionalCompilationCondition(bool Unreachable) {
+  size_t LinePosition = CurrentLines->size();
+  if (CurrentLines == &PreprocessorDirectives)
+    LinePosition += Lines.size();
+
+  if (Unreachable ||
+      (!PPStack.empty() && PPStack.back().Kind == PPBranchKind::Unreachable))
+    PPStack.push_back({PPBranchKind::Unreachable, LinePosition});
+  else
+    PPStack.push_back({PPBranchKind::Conditional, LinePosition});
+}
+
+void UnwrappedLineParser::conditionalCompilationStart(bool Unreachable) {
+  ++PPBranchLevel;
+  assert(PPBranchLevel >= 0 &&
+         PPBranchLevel <= static_cast<int>(PPLevelBranchIndex.size()));
+  if (PPBranchLevel == static_cast<int>(PPLevelBranchIndex.size())) {
+    PPLevelBranchIndex.push_back(0);
+    PPLevelBranchCount.push_back(0);
+  }
+  PPChainBranchIndex.push_back(0);
+  bool Skip = PPLevelBranchIndex[PPBranchLevel] > 0;
+  conditionalCompilationCondition(Unreachable || Skip);
+}
+
+void UnwrappedLineParser::conditionalCompilationAlternative() {
+  if (!PPStack.empty())
+    PPStack.pop_back();
+  assert(PPBranchLevel < static_cast<int>(PPLevelBranchIndex.size()));
+  if (!PPChainBranchIndex.empty())
+    ++PPChainBranchIndex.back();
+  conditionalCompilationCondition(
+      PPBranchLevel >= 0 && !PPChainBranchIndex.empty() &&
+      PPLevelBranchIndex[PPBranchLevel] != PPChainBranchIndex.back());
+}
+
+void UnwrappedLineParser::conditionalCompilationEnd() {
+  assert(PPBranchLevel < static_cast<int>(PPLevelBranchIndex.size()));
+  if (PPBranchLevel >= 0 && !PPChainBranchIndex.empty()) {
+    if (PPChainBranchIndex.back() + 1 > PPLevelBranchCount[PPBranchLevel])
+      PPLevelBranchCount[PPBranchLevel] = PPChainBranchIndex.back() + 1;
+  }
+  // An #endif without #if does no harm.
+  if (PPBranchLevel > -1)
+    --PPBranchLevel;
+  if (!PPChainBranchIndex.empty())
+    PPChainBranchIndex.pop_back();
+  if (!PPStack.empty())
+    PPStack.pop_back();
+}
+
+static void hashCombine(uint64_t &Seed, uint64_t Value) {
+  Seed ^= Value + 0x9e3779b9 + (Seed << 6) + (Seed >> 2);
+}
+
+size_t UnwrappedLineParser::computePPHash() const {
+  uint64_t H = 0;
+  for (const PPBranch &Branch : PPStack) {
+    hashCombine(H, static_cast<uint64_t>(Branch.Kind));
+    hashCombine(H, static_cast<uint64_t>(Branch.Line));
+  }
+  return static_cast<size_t>(H);
+}
+
+//===----------------------------------------------------------------------===//
+// Small queries
+//===----------------------------------------------------------------------===//
+
+bool UnwrappedLineParser::isJavaScript() const {
+  return Style.Language == FormatStyle::LanguageKind::JavaScript;
+}
+
+bool UnwrappedLineParser::isCppLike() const {
+  return Style.Language == FormatStyle::LanguageKind::Cpp ||
+         Style.Language == FormatStyle::LanguageKind::ObjC;
+}
+
+bool UnwrappedLineParser::isJavaOrJavaScriptOrCSharp() const {
+  return Style.Language == FormatStyle::LanguageKind::Java ||
+         Style.Language == FormatStyle::LanguageKind::JavaScript ||
+         Style.Language == FormatStyle::LanguageKind::CSharp;
+}

@@ -1,0 +1,335 @@
+//===- UnwrappedLineParser.h - From format tokens to logical lines -*- C++ -*-===//
+//
+// The unwrapped-line parser groups the format tokens of one input
+// (FormatTokenLexer.h) into logical lines (UnwrappedLine.h): statements,
+// declarations, block openers and closers, directives and comments that stand
+// alone, with blocks inside expressions hung as child lines on their token.
+// The input is parsed once for each combination of conditional-compilation
+// branches; every such run of lines goes to an UnwrappedLineConsumer, the
+// token-analyzer frame (TokenAnalyzer.h).
+//
+// The grammar is split over three files: UnwrappedLineParser.cpp (token
+// reading, comments, directives, runs), UnwrappedLineStructure.cpp
+// (statements, blocks, records, control statements) and
+// UnwrappedLineBraces.cpp (brace classification, lambdas and the
+// language-specific parts).
+//
+//===----------------------------------------------------------------------===//
+
+#ifndef QUORL_FORMAT_UNWRAPPEDLINEPARSER_H
+#define QUORL_FORMAT_UNWRAPPEDLINEPARSER_H
+
+#include "basic/TokenKinds.h"
+#include "format/FormatToken.h"
+#include "format/UnwrappedLine.h"
+#include "support/ArrayRef.h"
+#include "support/BitVector.h"
+#include "support/Regex.h"
+#include "support/SmallVector.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace quorl {
+namespace format {
+
+struct FormatStyle;
+
+/// Where the parser reads tokens from. Positions are indices into the
+/// token array; looking ahead means remembering a position and returning
+/// to it.
+class FormatTokenSource {
+public:
+  virtual ~FormatTokenSource();
+  /// The next token.
+  virtual FormatToken *getNextToken() = 0;
+  /// The position of the token last returned.
+  virtual unsigned getPosition() = 0;
+  /// Moves to Position and returns the token there.
+  virtual FormatToken *setPosition(unsigned Position) = 0;
+};
+
+namespace detail {
+/// What the comment-section test needs to know of a line, advanced token
+/// by token as the line grows so that no test walks the whole line.
+struct LineScanState {
+  const FormatToken *MinColumnToken = nullptr;
+  const FormatToken *Last = nullptr; // last token walked
+  bool WalkEnded = false; // a line comment right after '{' was seen
+  bool HasAt = false;     // the line holds an '@' (an annotation)
+};
+} // namespace detail
+
+/// True when the comment Tok continues the comment section that ends
+/// Line: a line comment right below a line comment, at least as far right
+/// as the line's content. Comments matching CommentPragmas never do.
+bool continuesLineCommentSection(const FormatToken &Tok,
+                                 const UnwrappedLine &Line,
+                                 const oxil::Regex &CommentPragmas);
+
+/// A JavaScript token that can only be an identifier (no contextual
+/// keyword).
+bool mustBeJSIdent(const AdditionalKeywords &Keywords,
+                   const FormatToken *Tok);
+/// A JavaScript token that can only be a value: a literal, true, false, or
+/// an identifier that is no contextual keyword.
+bool mustBeJSIdentOrValue(const AdditionalKeywords &Keywords,
+                          const FormatToken *Tok);
+
+class UnwrappedLineParser {
+public:
+  /// Nesting of brackets, blocks and statements beyond which the rest of
+  /// the input becomes one line of finalized tokens. Blocks cost two steps
+  /// (the level and its statement), brackets one; real code stays far
+  /// below, generated junk does not.
+  static constexpr unsigned MaxNestingDepth = 1000;
+
+  /// Runs above which not every combination of conditional branches is
+  /// parsed. Configuration headers select a platform, a compiler and an
+  /// architecture with #elif chains of ten or so branches nested three
+  /// deep: 11 * 11 * 11 = 1,331 runs. The cap leaves room for three depths
+  /// of sixteen branches or twelve nested two-way conditionals; above it
+  /// the count doubles with every further depth (25 nested #if/#else would
+  /// be 33 million runs), so a stated subset is parsed instead: the run
+  /// with every depth at its first branch, then, depth by depth from the
+  /// outermost, one run for each further branch of that depth with every
+  /// other depth at its first branch. Tokens seen only in the runs left
+  /// out are in no line and keep their text.
+  static constexpr unsigned MaxRuns = 4096;
+
+  UnwrappedLineParser(const FormatStyle &Style,
+                      const AdditionalKeywords &Keywords,
+                      unsigned FirstStartColumn,
+                      oxil::ArrayRef<FormatToken *> Tokens,
+                      UnwrappedLineConsumer &Callback);
+  UnwrappedLineParser(const UnwrappedLineParser &) = delete;
+  UnwrappedLineParser &operator=(const UnwrappedLineParser &) = delete;
+  ~UnwrappedLineParser();
+
+  /// Parses the tokens once per combination of conditional branches and
+  /// hands every run's lines to the consumer.
+  void parse();
+
+  /// The number of runs the last parse made.
+  unsigned getRunCount() const { return RunCount; }
+
+private:
+  class IndexedTokenSource;
+  class ScopedMacroState;
+  class ScopedLineState;
+  class ScopedDeclarationState;
+  class CompoundStatementIndenter;
+  class DepthGuard;
+
+  enum class PPBranchKind : uint8_t { Conditional, Unreachable };
+  struct PPBranch {
+    PPBranchKind Kind;
+    size_t Line; // line position at which the branch began
+  };
+
+  enum class IncludeGuardState : uint8_t {
+    Inited,
+    IfNdefed,
+    Defined,
+    Found,
+    Rejected,
+  };
+
+  using LineScanState = detail::LineScanState;
+
+  /// Which combination of branches the next run takes, once the runs are
+  /// too many to make them all.
+  struct RunPlan {
+    bool Reduced = false;
+    unsigned Depth = 0; // the one depth not at its first branch
+    int Branch = 0;     // its branch
+  };
+
+  //===--------------------------------------------------------------------===//
+  // Runs, token reading and comments (UnwrappedLineParser.cpp).
+
+  void reset();
+  bool advanceRun(RunPlan &Plan);
+  void parseFile();
+  void readToken(int LevelDifference = 0);
+  void nextToken(int LevelDifference = 0);
+  void pushToken(FormatToken *Tok);
+  void addUnwrappedLine();
+  void flushComments(bool NewlineBeforeNext);
+  void distributeComments(oxil::ArrayRef<FormatToken *> Comments,
+                          const FormatToken *NextTok);
+  bool isOnNewLine(const FormatToken &Tok) const;
+  bool continuesCurrentSection(const FormatToken &Comment) const;
+  bool eof() const;
+  /// Takes the rest of the input into the current line, finalized; used
+  /// at the nesting bound.
+  void takeRestAsOneLine();
+
+  void parsePPDirective();
+  void parsePPIf(bool IfDef);
+  void parsePPElse();
+  void parsePPEndIf();
+  void parsePPDefine();
+  void parsePPUnknown();
+  void conditionalCompilationCondition(bool Unreachable);
+  void conditionalCompilationStart(bool Unreachable);
+  void conditionalCompilationAlternative();
+  void conditionalCompilationEnd();
+  size_t computePPHash() const;
+
+  //===--------------------------------------------------------------------===//
+  // Structural elements (UnwrappedLineStructure.cpp).
+
+  void parseLevel(bool HasOpeningBrace);
+  void parseStructuralElement();
+  bool parseLineStarter();
+  bool parseIdentifierInElement();
+  bool parseAtInElement();
+  void parseBlock(bool MustBeDeclaration = false, bool AddLevel = true,
+                  bool MunchSemi = true);
+  void parseChildBlock();
+  void parseParens();
+  void parseRecord(bool ParseAsExpression = false);
+  void parseNamespace();
+  bool parseEnum();
+  void parseAccessSpecifier();
+  void parseStatementMacro();
+  void parseIfThenElse();
+  void parseForOrWhileLoop();
+  void parseDoWhile();
+  void parseSwitch();
+  void parseTryCatch();
+  void parseLabel(bool LeftAlignLabel = false);
+  void parseCaseLabel();
+  /// Ends the line, then parses one element one level deeper (the body of
+  /// an unbraced control statement).
+  void parseUnbracedBody();
+
+  //===--------------------------------------------------------------------===//
+  // Braces, lambdas and language specifics (UnwrappedLineBraces.cpp).
+
+  void calculateBraceTypes(bool ExpectClassBody = false);
+  bool tryToParseBracedList();
+  bool parseBracedList(bool ContinueOnSemicolons = false,
+                       tok::TokenKind ClosingBraceKind = tok::right_brace);
+  bool tryToParseLambda();
+  bool tryToParseLambdaIntroducer();
+  void parseSquare(bool LambdaIntroducer = false);
+  void parseNew();
+  void tryToParseJSFunction();
+  void readTokenWithJavaScriptASI();
+  void parseJavaScriptEs6ImportExport();
+  void parseJavaEnumBody();
+  void parseObjCInterfaceOrImplementation();
+  bool parseObjCProtocol();
+  void parseObjCProtocolList();
+  void parseObjCUntilAtEnd();
+  void parseObjCMethod();
+
+  //===--------------------------------------------------------------------===//
+  // Small queries.
+
+  bool isJavaScript() const;
+  bool isCppLike() const;
+  bool isJavaOrJavaScriptOrCSharp() const;
+  /// The current token is the identifier Id (an additional keyword).
+  bool at(const IdentifierInfo *Id) const { return FormatTok->is(Id); }
+
+  //===--------------------------------------------------------------------===//
+  // Data.
+
+  UnwrappedLine Line;
+  LineScanState Scan; // of Line
+  oxil::SmallVector<FormatToken *, 1> CommentsBeforeNextToken;
+  FormatToken *FormatTok = nullptr;
+  bool MustBreakBeforeNextToken = false;
+  oxil::SmallVector<UnwrappedLine, 8> Lines;
+  oxil::SmallVector<UnwrappedLine, 4> PreprocessorDirectives;
+  oxil::SmallVectorImpl<UnwrappedLine> *CurrentLines;
+  oxil::BitVector DeclarationScopeStack;
+  const FormatStyle &Style;
+  const AdditionalKeywords &Keywords;
+  oxil::Regex CommentPragmasRegex;
+  FormatTokenSource *Tokens = nullptr;
+  UnwrappedLineConsumer &Callback;
+  oxil::ArrayRef<FormatToken *> AllTokens;
+
+  oxil::SmallVector<PPBranch, 16> PPStack;
+  int PPBranchLevel = -1;
+  oxil::SmallVector<int, 8> PPLevelBranchIndex;
+  oxil::SmallVector<int, 8> PPLevelBranchCount;
+  oxil::SmallVector<int, 8> PPChainBranchIndex;
+  IncludeGuardState IncludeGuard;
+  FormatToken *IncludeGuardToken = nullptr;
+  unsigned FirstStartColumn;
+
+  unsigned Depth = 0; // nesting of the recursive routines
+  unsigned RunCount = 0;
+};
+
+// Parks the current line and collects new lines elsewhere: as children of
+// the parked line's last token, or as pending directive lines.
+class UnwrappedLineParser::ScopedLineState {
+public:
+  ScopedLineState(UnwrappedLineParser &P,
+                  bool SwitchToPreprocessorLines = false);
+  ScopedLineState(const ScopedLineState &) = delete;
+  ScopedLineState &operator=(const ScopedLineState &) = delete;
+  ~ScopedLineState();
+
+private:
+  UnwrappedLineParser &P;
+  oxil::SmallVectorImpl<UnwrappedLine> *OriginalLines;
+  UnwrappedLine PreBlockLine;
+  LineScanState PreBlockScan;
+};
+
+// One scope of the declaration-scope stack.
+class UnwrappedLineParser::ScopedDeclarationState {
+public:
+  ScopedDeclarationState(UnwrappedLine &Line, oxil::BitVector &Stack,
+                         bool MustBeDeclaration);
+  ScopedDeclarationState(const ScopedDeclarationState &) = delete;
+  ScopedDeclarationState &operator=(const ScopedDeclarationState &) = delete;
+  ~ScopedDeclarationState();
+
+private:
+  UnwrappedLine &Line;
+  oxil::BitVector &Stack;
+};
+
+// Puts a control statement's '{' on a line of its own and indents the
+// braces as the style asks, restoring the level afterwards.
+class UnwrappedLineParser::CompoundStatementIndenter {
+public:
+  CompoundStatementIndenter(UnwrappedLineParser &P, const FormatStyle &Style,
+                            unsigned &LineLevel);
+  CompoundStatementIndenter(UnwrappedLineParser &P, unsigned &LineLevel,
+                            bool WrapBrace, bool IndentBrace);
+  CompoundStatementIndenter(const CompoundStatementIndenter &) = delete;
+  CompoundStatementIndenter &
+  operator=(const CompoundStatementIndenter &) = delete;
+  ~CompoundStatementIndenter();
+
+private:
+  unsigned &LineLevel;
+  unsigned OldLineLevel;
+};
+
+// Counts one step of nesting of the recursive routines.
+class UnwrappedLineParser::DepthGuard {
+public:
+  explicit DepthGuard(UnwrappedLineParser &P) : P(P) { ++P.Depth; }
+  DepthGuard(const DepthGuard &) = delete;
+  DepthGuard &operator=(const DepthGuard &) = delete;
+  ~DepthGuard() { --P.Depth; }
+  bool exceeded() const { return P.Depth > MaxNestingDepth; }
+
+private:
+  UnwrappedLineParser &P;
+};
+
+} // namespace format
+} // namespace quorl
+
+#endif
