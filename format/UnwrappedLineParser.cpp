@@ -282,6 +282,7 @@ void UnwrappedLineParser::reset() {
   PPStack.clear();
   Line.FirstStartColumn = FirstStartColumn;
   Depth = 0;
+  DirectiveInterruptsCode = false;
 }
 
 void UnwrappedLineParser::parse() {
@@ -423,6 +424,11 @@ void UnwrappedLineParser::readToken(int LevelDifference) {
         // Inside an unfinished line the directive waits in the pending
         // list until the line is done.
         bool SwitchToPreprocessorLines = !Line.Tokens.empty();
+        // The interrupted line is code that comes before the directive,
+        // though it is not stored yet.
+        DirectiveInterruptsCode =
+            SwitchToPreprocessorLines &&
+            !Line.Tokens.front().Tok->is(tok::comment);
         ScopedLineState BlockState(*this, SwitchToPreprocessorLines);
         assert(static_cast<int>(Line.Level) + LevelDifference >= 0);
         Line.Level += LevelDifference;
@@ -613,13 +619,15 @@ void UnwrappedLineParser::parsePPIf(bool IfDef) {
 
   // A guard is only the first thing in the file, comments aside.
   bool MaybeIncludeGuard = IfNDef;
-  if (IncludeGuard == IncludeGuardState::Inited && MaybeIncludeGuard)
+  if (IncludeGuard == IncludeGuardState::Inited && MaybeIncludeGuard) {
+    bool CodeBefore = DirectiveInterruptsCode;
     for (const UnwrappedLine &L : Lines)
-      if (!L.Tokens.front().Tok->is(tok::comment)) {
-        MaybeIncludeGuard = false;
-        IncludeGuard = IncludeGuardState::Rejected;
-        break;
-      }
+      CodeBefore |= !L.Tokens.front().Tok->is(tok::comment);
+    if (CodeBefore) {
+      MaybeIncludeGuard = false;
+      IncludeGuard = IncludeGuardState::Rejected;
+    }
+  }
 
   // The #if line stands at the outer depth.
   --PPBranchLevel;
@@ -672,11 +680,11 @@ void UnwrappedLineParser::parsePPDefine() {
       IncludeGuardToken->TokenText == FormatTok->TokenText) {
     IncludeGuard = IncludeGuardState::Defined;
     IncludeGuardToken = nullptr;
+    bool CodeBefore = DirectiveInterruptsCode;
     for (const UnwrappedLine &L : Lines)
-      if (!L.Tokens.front().Tok->isOneOf(tok::comment, tok::hash)) {
-        IncludeGuard = IncludeGuardState::Rejected;
-        break;
-      }
+      CodeBefore |= !L.Tokens.front().Tok->isOneOf(tok::comment, tok::hash);
+    if (CodeBefore)
+      IncludeGuard = IncludeGuardState::Rejected;
   }
 
   nextToken();

@@ -264,6 +264,7 @@ private:
   unsigned FirstStartColumn;
 
   unsigned Depth = 0; // nesting of the recursive routines
+  bool DirectiveInterruptsCode = false; // of the directive being read
   unsigned RunCount = 0;
 };
 

@@ -492,8 +492,9 @@ TEST(UnwrappedLineParserTest, ForcedBreaksAndFinalizedTokens) {
   {
     Parsed P(LK::Cpp, "<<<<<<< HEAD\nint a;\n=======\nint b;\n>>>>>>> x\n");
     for (const FormatToken *Tok : P.Tokens)
-      if (Tok->TokenText == "int")
+      if (Tok->TokenText == "int") {
         EXPECT_TRUE(Tok->MustBreakBefore);
+      }
   }
   {
     // Inline assembly keeps its text.
@@ -737,7 +738,8 @@ TEST(UnwrappedLineParserTest, DeepNestingEndsInOneFinalizedLine) {
 }
 
 TEST(UnwrappedLineParserTest, NestingBelowTheBoundIsUnchanged) {
-  // Sixty nested blocks: one line per brace, one level per block.
+  // Sixty nested blocks, the function body the outermost: one line per
+  // brace, one level per block.
   std::string Code;
   for (int I = 0; I < 60; ++I)
     Code += "{\n";
@@ -746,10 +748,13 @@ TEST(UnwrappedLineParserTest, NestingBelowTheBoundIsUnchanged) {
     Code += "}\n";
   Parsed P(LK::Cpp, "void f() " + Code);
   const auto &Lines = P.runs()[0];
-  ASSERT_EQ(Lines.size(), 2u * 60 + 4);
+  ASSERT_EQ(Lines.size(), 2u * 60 + 2);
+  for (unsigned I = 0; I < 60; ++I) {
+    EXPECT_EQ(Lines[I].Level, I);
+    EXPECT_EQ(Lines[121 - 1 - I].Level, I);
+  }
   EXPECT_EQ(Lines[60].Level, 60u);
-  EXPECT_EQ(Lines[61].Level, 61u);
-  EXPECT_EQ(Lines[61].Tokens.front().Tok->TokenText, "x");
+  EXPECT_EQ(Lines[60].Tokens.front().Tok->TokenText, "x");
   for (const FormatToken *Tok : P.Tokens)
     EXPECT_FALSE(Tok->Finalized);
 
