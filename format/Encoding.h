@@ -37,6 +37,15 @@ inline Encoding detectEncoding(oxil::StringRef Text) {
 /// The display width of text without tabs: its Unicode width when the
 /// encoding is UTF-8 and the width can be measured, else its byte length.
 inline unsigned columnWidth(oxil::StringRef Text, Encoding Enc) {
+  // Most text is printable ASCII, one column per byte.
+  bool PrintableASCII = true;
+  for (char C : Text)
+    if (C < 0x20 || C > 0x7E) {
+      PrintableASCII = false;
+      break;
+    }
+  if (PrintableASCII)
+    return static_cast<unsigned>(Text.size());
   if (Enc == Encoding::UTF8) {
     int Width = oxil::sys::unicode::columnWidthUTF8(Text);
     if (Width >= 0)

@@ -56,6 +56,7 @@ FormatTokenLexer::FormatTokenLexer(const SourceManager &SourceMgr, FileID ID,
       MacroBlockEndRegex(Style.MacroBlockEnd) {
   StateStack.push_back(LexerState::Normal);
   Buffer = SourceMgr.getBufferData(ID);
+  FileStart = SourceMgr.getLocForStartOfFile(ID);
   Lex.emplace(ID, *SourceMgr.getBuffer(ID), SourceMgr, LangOpts);
   Lex->SetKeepWhitespaceMode(true);
 
@@ -101,7 +102,7 @@ unsigned FormatTokenLexer::offsetOf(const char *Ptr) const {
 void FormatTokenLexer::resetLexer(unsigned Offset) {
   StringRef Text = Buffer;
   Lex.reset();
-  Lex.emplace(SourceMgr.getLocForStartOfFile(ID), LangOpts, Text.begin(),
+  Lex.emplace(FileStart, LangOpts, Text.begin(),
               Text.begin() + Offset, Text.end());
   Lex->SetKeepWhitespaceMode(true);
   TrailingWhitespace = 0;
@@ -139,9 +140,10 @@ static unsigned columnAfter(const FormatToken &Tok) {
 
 void FormatTokenLexer::readRawToken(FormatToken &Tok) {
   Lex->Lex(Tok.Tok);
-  Tok.TokenText =
-      StringRef(Buffer.begin() + SourceMgr.getFileOffset(Tok.Tok.getLocation()),
-                Tok.Tok.getLength());
+  // Raw tokens of the one file: the offset is the distance from its start.
+  unsigned Offset =
+      Tok.Tok.getLocation().getRawEncoding() - FileStart.getRawEncoding();
+  Tok.TokenText = StringRef(Buffer.begin() + Offset, Tok.Tok.getLength());
 
   // An unterminated string is still a string.
   if (Tok.is(tok::unknown)) {

@@ -114,7 +114,8 @@ private:
   bool FormattingDisabled = false;
   oxil::Regex MacroBlockBeginRegex;
   oxil::Regex MacroBlockEndRegex;
-  oxil::StringRef Buffer; // the whole text of the file
+  oxil::StringRef Buffer;   // the whole text of the file
+  SourceLocation FileStart; // the location of its first byte
 };
 
 } // namespace format
