@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
 
 using namespace quorl;
 
@@ -40,30 +39,42 @@ TEST(LangOptionsTest, Defaults) {
   EXPECT_TRUE(LO.OffloadTargets.empty());
 }
 
-TEST(LangOptionsTest, CopyIsIndependent) {
-  auto Source = std::make_unique<LangOptions>();
-  Source->CxxSource = 1;
-  Source->CxxStandard2017 = 1;
-  Source->MicrosoftCompatibilityVersion = 190000000;
-  Source->ModuleBuildKind = 1;
-  Source->CurrentModuleName = "Mod";
-  Source->ModuleFeatureNames = {"cplusplus", "altivec"};
-  Source->OffloadTargets.push_back({"gpu", {"-O2"}});
+TEST(LangOptionsTest, EqualityComparesEveryField) {
+  // Changing any one field makes a record differ from the default one; a
+  // field that equality skipped would let two different modes compare
+  // equal.
+  const LangOptions Base;
+  unsigned Fields = 0;
+#define CHECK_CHANGED(NAME, CHANGE)                                            \
+  {                                                                            \
+    LangOptions Changed = Base;                                                \
+    CHANGE;                                                                    \
+    EXPECT_TRUE(Changed != Base) << #NAME;                                     \
+    EXPECT_FALSE(Changed == Base) << #NAME;                                    \
+    ++Fields;                                                                  \
+  }
+#define LANGOPT(NAME, BITS, DEFAULT, DESCRIPTION)                              \
+  CHECK_CHANGED(NAME, Changed.NAME = Changed.NAME ^ 1u)
+#define VALUE_LANGOPT(NAME, DEFAULT, DESCRIPTION)                              \
+  CHECK_CHANGED(NAME, Changed.NAME += 1)
+#define TEXT_LANGOPT(NAME, DESCRIPTION) CHECK_CHANGED(NAME, Changed.NAME += "x")
+#define LIST_LANGOPT(NAME, DESCRIPTION)                                        \
+  CHECK_CHANGED(NAME, Changed.NAME.push_back(""))
+#include "basic/LangOptions.def"
+  CHECK_CHANGED(OffloadTargets, Changed.OffloadTargets.push_back({"gpu", {}}))
+  CHECK_CHANGED(Sanitizers,
+                Changed.Sanitizers.set(SanitizerKind::Leak, true))
+#undef CHECK_CHANGED
+  EXPECT_GT(Fields, 10u);
 
-  auto Copy = std::make_unique<LangOptions>(*Source);
-  EXPECT_TRUE(*Copy == *Source);
-  Copy->ModuleFeatureNames.push_back("x");
-  EXPECT_TRUE(*Copy != *Source);
-  Copy = std::make_unique<LangOptions>(*Source);
-  Copy->GnuKeywords = 0;
-  EXPECT_TRUE(*Copy != *Source);
-  Copy.reset();
-
-  EXPECT_EQ("Mod", Source->CurrentModuleName);
-  ASSERT_EQ(2u, Source->ModuleFeatureNames.size());
-  EXPECT_EQ("altivec", Source->ModuleFeatureNames[1]);
-  EXPECT_EQ("gpu", Source->OffloadTargets[0].Name);
-  EXPECT_EQ(1u, Source->ModuleBuildKind);
+  // Equal records: the default ones, and ones changed alike.
+  LangOptions A, B;
+  EXPECT_TRUE(A == B);
+  A.CurrentModuleName = B.CurrentModuleName = "Mod";
+  A.OffloadTargets = B.OffloadTargets = {{"gpu", {"-O2"}}};
+  EXPECT_TRUE(A == B);
+  B.OffloadTargets[0].Options[0] = "-O3";
+  EXPECT_TRUE(A != B);
 }
 
 } // namespace

@@ -53,6 +53,14 @@ struct Style {
   }
 };
 
+// Keys around the width to which values are aligned.
+struct KeyWidths {
+  bool Fourteen_chars = true;  // 14
+  bool FifteenCharsKey = true; // 15
+  bool IndentCaseLabels = true; // 16
+  bool SeventeenCharsKey = true; // 17
+};
+
 // Only the first two keys, to compare with a known document.
 struct Small {
   Lang Language = Lang::Cpp;
@@ -135,6 +143,15 @@ template <> struct MappingTraits<Style> {
     io.mapOptional("Macros", S.Macros);
     io.mapOptional("Categories", S.Categories);
     io.mapOptional("Name", S.Name);
+  }
+};
+
+template <> struct MappingTraits<KeyWidths> {
+  static void mapping(IO &io, KeyWidths &K) {
+    io.mapOptional("Fourteen_chars", K.Fourteen_chars);
+    io.mapOptional("FifteenCharsKey", K.FifteenCharsKey);
+    io.mapOptional("IndentCaseLabels", K.IndentCaseLabels);
+    io.mapOptional("SeventeenCharsKey", K.SeventeenCharsKey);
   }
 };
 
@@ -553,33 +570,62 @@ TEST(YAMLInputTest, KeysKindsAndTags) {
 }
 
 TEST(YAMLInputTest, ExtremeInputsDoNotCrash) {
-  std::vector<std::string> Texts = {
-      std::string(100000, '['),
-      std::string(100000, '{'),
-      "Name: " + std::string(100000, '['),
-      "Macros: [" + std::string(50000, ',') + "]",
-      std::string(20000, '-') + " x",
-      "Name: \"" + std::string(10000, '\\'),
-      "Name: |\n" + std::string(10000, ' ') + "\n x\n",
-      std::string("Name: \xFF\xFE"),
-      std::string("\0\0\0", 3),
-      "- " + std::string(1000, '*'),
-      "Categories:\n" + [] {
-        std::string S;
-        for (int I = 0; I < 2000; ++I)
-          S += "  - Regex: r\n    Priority: " + std::to_string(I) + "\n";
-        return S;
-      }(),
+  // Each ends; the ill-formed ones are reported as errors, not read as
+  // something.
+  struct Row {
+    std::string Text;
+    bool Fails;
   };
-  for (const std::string &T : Texts) {
+  const std::string Many = [] {
+    std::string S;
+    for (int I = 0; I < 2000; ++I)
+      S += "  - Regex: r\n    Priority: " + std::to_string(I) + "\n";
+    return S;
+  }();
+  const Row Rows[] = {
+      {std::string(100000, '['), true},
+      {std::string(100000, '{'), true},
+      {"Name: " + std::string(100000, '['), true},
+      {std::string(20000, '-') + " x", true},
+      {"Name: \"" + std::string(10000, '\\'), true},
+      {"Name: |\n" + std::string(10000, ' ') + "\n x\n", true},
+      {std::string("Name: \xFF\xFE"), true},
+      {std::string("\0\0\0", 3), true},
+      {"- " + std::string(1000, '*'), true},
+      // Empty flow entries are skipped; a long list is read whole.
+      {"Macros: [" + std::string(50000, ',') + "]", false},
+      {"Categories:\n" + Many, false},
+  };
+  for (const Row &R : Rows) {
     Style S;
-    bool Failed;
-    read(T, S, &Failed);
-    SUCCEED();
+    bool Failed = false;
+    std::vector<std::string> Errors = read(R.Text, S, &Failed);
+    EXPECT_EQ(R.Fails, Failed) << R.Text.substr(0, 40);
+    EXPECT_EQ(R.Fails, !Errors.empty()) << R.Text.substr(0, 40);
+    if (!R.Fails && R.Text[0] == 'C') {
+      ASSERT_EQ(2000u, S.Categories.size());
+      EXPECT_EQ(1999, S.Categories.back().Priority);
+    }
+    if (!R.Fails && R.Text[0] == 'M') {
+      EXPECT_TRUE(S.Macros.empty());
+    }
   }
 }
 
 //===-- Writing -----------------------------------------------------------===//
+
+TEST(YAMLOutputTest, ValuesAlignAfterShortKeys) {
+  // Values start in column 18; a key of 16 characters or more is followed
+  // by one space.
+  KeyWidths K;
+  EXPECT_EQ("---\n"
+            "Fourteen_chars:  true\n"
+            "FifteenCharsKey: true\n"
+            "IndentCaseLabels: true\n"
+            "SeventeenCharsKey: true\n"
+            "...\n",
+            write(K));
+}
 
 TEST(YAMLOutputTest, Documents) {
   Small Sm;
