@@ -25,6 +25,7 @@ namespace quorl {
 class IdentifierInfo;
 class IdentifierTable;
 class SourceManager;
+class TargetInfo;
 class Token;
 
 class Preprocessor {
@@ -39,6 +40,9 @@ public:
   DiagnosticsEngine &getDiagnostics() const { return Diags; }
   SourceManager &getSourceManager() const { return SM; }
   const LangOptions &getLangOpts() const { return LangOpts; }
+  /// The target, which must have been set.
+  const TargetInfo &getTargetInfo() const { return *Target; }
+  void setTargetInfo(const TargetInfo &T) { Target = &T; }
   /// The source manager's current number of local entries.
   unsigned getNumSourceLocationEntries() const;
   bool isPreprocessedOutput() const { return PreprocessedOutput; }
@@ -114,6 +118,7 @@ private:
   const LangOptions &LangOpts;
   SourceManager &SM;
   IdentifierTable &Identifiers;
+  const TargetInfo *Target = nullptr;
   bool PreprocessedOutput = false;
   bool KeepComments = false;
   bool LexEditorPlaceholders = true;

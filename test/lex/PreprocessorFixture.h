@@ -1,0 +1,140 @@
+//===- PreprocessorFixture.h - A preprocessor set up by hand ----*- C++ -*-===//
+//
+// What the preprocessor's tests stand on: an in-memory file system with a
+// file manager and source manager over it, a diagnostics engine whose
+// consumer records every diagnostic (level, id, text, offset in its file),
+// language options and a target description the test sets, and a
+// preprocessor over all of them.
+//
+//===----------------------------------------------------------------------===//
+
+#ifndef QUORL_TEST_LEX_PREPROCESSORFIXTURE_H
+#define QUORL_TEST_LEX_PREPROCESSORFIXTURE_H
+
+#include "basic/Diagnostic.h"
+#include "basic/DiagnosticIDs.h"
+#include "basic/FileManager.h"
+#include "basic/IdentifierTable.h"
+#include "basic/LangOptions.h"
+#include "basic/SourceManager.h"
+#include "basic/TargetInfo.h"
+#include "lex/Lexer.h"
+#include "lex/Preprocessor.h"
+#include "support/MemoryBuffer.h"
+#include "support/SmallString.h"
+#include "support/VirtualFileSystem.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace quorl {
+namespace pptest {
+
+/// One diagnostic as the consumer saw it.
+struct RecordedDiag {
+  DiagnosticsEngine::Level Level;
+  unsigned ID;
+  std::string Message;
+  unsigned Offset; ///< in the file of its location; ~0u when it has none
+  unsigned NumRanges;
+};
+
+class RecordingConsumer : public DiagnosticConsumer {
+public:
+  explicit RecordingConsumer(std::vector<RecordedDiag> &Out) : Out(Out) {}
+  void ReceiveDiagnostic(DiagnosticsEngine::Level Level,
+                         const DiagnosticsEngine &Engine) override {
+    oxil::SmallString<128> Text;
+    Engine.FormatDiagnostic(Text);
+    SourceLocation Loc = Engine.getCurrentDiagLoc();
+    unsigned Offset = ~0u;
+    if (Loc.isValid() && SM)
+      Offset = SM->getFileOffset(Loc);
+    Out.push_back({Level, Engine.getCurrentDiagID(), Text.str().str(), Offset,
+                   static_cast<unsigned>(Engine.getRanges().size())});
+  }
+  const SourceManager *SM = nullptr;
+
+private:
+  std::vector<RecordedDiag> &Out;
+};
+
+/// The fixture. Set LangOpts and Target before the first use of PP().
+class PreprocessorFixture {
+public:
+  PreprocessorFixture()
+      : FS(new oxil::vfs::InMemoryFileSystem()),
+        FileMgr(FileSystemOptions(), FS),
+        Diags(oxil::IntrusiveRefCntPtr<DiagnosticIDs>(new DiagnosticIDs),
+              oxil::IntrusiveRefCntPtr<DiagnosticOptions>(
+                  new DiagnosticOptions),
+              new RecordingConsumer(Recorded)),
+        SM(Diags, FileMgr) {
+    static_cast<RecordingConsumer *>(Diags.getClient())->SM = &SM;
+  }
+  PreprocessorFixture(const PreprocessorFixture &) = delete;
+  PreprocessorFixture &operator=(const PreprocessorFixture &) = delete;
+
+  /// The preprocessor, made on first use from the current options.
+  Preprocessor &PP() {
+    if (!ThePP) {
+      Identifiers = std::make_unique<IdentifierTable>(LangOpts);
+      ThePP = std::make_unique<Preprocessor>(Diags, LangOpts, SM,
+                                             *Identifiers);
+      ThePP->setTargetInfo(Target);
+    }
+    return *ThePP;
+  }
+
+  /// Adds a file to the in-memory file system.
+  void addFile(const std::string &Path, const std::string &Text) {
+    FS->addFile(Path, 0,
+                std::move(*oxil::MemoryBuffer::getMemBufferCopy(Text, Path)));
+  }
+
+  /// Makes Text the main file and returns its start.
+  SourceLocation setMainText(const std::string &Text) {
+    FileID FID = SM.createFileID(
+        std::move(*oxil::MemoryBuffer::getMemBufferCopy(Text, "main.c")));
+    SM.setMainFileID(FID);
+    return SM.getLocForStartOfFile(FID);
+  }
+
+  /// The raw tokens of the main file, end of file left out.
+  std::vector<Token> rawTokens() {
+    FileID FID = SM.getMainFileID();
+    Lexer L(FID, *SM.getBuffer(FID), SM, LangOpts);
+    std::vector<Token> Tokens;
+    Token Tok;
+    for (;;) {
+      L.LexFromRawLexer(Tok);
+      if (Tok.is(tok::end_of_file))
+        return Tokens;
+      Tokens.push_back(Tok);
+    }
+  }
+
+  /// The recorded diagnostics' texts, one per line.
+  std::string diagTexts() const {
+    std::string Out;
+    for (const RecordedDiag &D : Recorded)
+      Out += D.Message + "\n";
+    return Out;
+  }
+
+  LangOptions LangOpts;
+  TargetInfo Target;
+  std::vector<RecordedDiag> Recorded;
+  oxil::IntrusiveRefCntPtr<oxil::vfs::InMemoryFileSystem> FS;
+  FileManager FileMgr;
+  DiagnosticsEngine Diags;
+  SourceManager SM;
+  std::unique_ptr<IdentifierTable> Identifiers;
+  std::unique_ptr<Preprocessor> ThePP;
+};
+
+} // namespace pptest
+} // namespace quorl
+
+#endif
