@@ -1,12 +1,13 @@
 //===- CommaSeparatedList.cpp - Column layouts of braced lists ------------===//
 //
-// Recording a list's commas and working out its column layouts. Placing a
-// list in a chosen layout belongs to the layout engine.
+// Recording a list's commas, working out its column layouts, and placing a
+// list in its best layout through the continuation indenter.
 //
 //===----------------------------------------------------------------------===//
 
 #include "format/CommaSeparatedList.h"
 
+#include "format/ContinuationIndenter.h"
 #include "format/FormatStyle.h"
 
 #include <algorithm>
@@ -148,6 +149,74 @@ CommaSeparatedList::getColumnFormat(unsigned RemainingCharacters) const {
     }
   }
   return BestFormat;
+}
+
+//===----------------------------------------------------------------------===//
+// Laying the list out
+//===----------------------------------------------------------------------===//
+
+unsigned CommaSeparatedList::formatFromToken(LineState &State,
+                                             ContinuationIndenter *Indenter,
+                                             bool DryRun) {
+  (void)Indenter, (void)DryRun;
+  // A list with a single layout, or with nested braced lists, is not
+  // bin-packed.
+  if (Formats.size() == 1 || HasNestedBracedList)
+    State.Stack.back().AvoidBinPacking = true;
+  return 0;
+}
+
+unsigned CommaSeparatedList::formatAfterToken(LineState &State,
+                                              ContinuationIndenter *Indenter,
+                                              bool DryRun) {
+  // 1. Nothing placed yet, or one layout (left to formatFromToken).
+  if (!State.NextToken || !State.NextToken->Previous)
+    return 0;
+  if (Formats.size() == 1)
+    return 0;
+
+  // 2. Only braced lists and array literals, right after their opener.
+  const FormatToken *LBrace =
+      State.NextToken->Previous->getPreviousNonComment();
+  if (!LBrace ||
+      !LBrace->isOneOf(tok::left_brace, TokenType::ArrayInitializerLSquare) ||
+      LBrace->BlockKind == BraceBlockKind::Block ||
+      LBrace->is(TokenType::DictLiteral) ||
+      (LBrace->Next && LBrace->Next->is(TokenType::DesignatedInitializerPeriod)))
+    return 0;
+
+  // 3. The room left, counting the first item's token already placed.
+  unsigned RemainingCharacters = Style.ColumnLimit - State.Column +
+                                 State.NextToken->Previous->ColumnWidth;
+  const ColumnFormat *Format = getColumnFormat(RemainingCharacters);
+  if (!Format)
+    return 10000;
+
+  // 4. Place the rest of the list in the layout's columns.
+  unsigned Penalty = 0;
+  unsigned Column = 0;
+  unsigned Item = 0;
+  while (State.NextToken && State.NextToken != LBrace->MatchingParen) {
+    bool NewLine = false;
+    unsigned ExtraSpaces = 0;
+    // After one of the list's commas the next item starts; it is padded to
+    // its column's width unless a trailing comment follows the comma.
+    if (Item < Commas.size() && State.NextToken->Previous == Commas[Item]) {
+      if (!State.NextToken->isTrailingComment()) {
+        ExtraSpaces += Format->ColumnSizes[Column] - ItemLengths[Item];
+        ++Column;
+      }
+      ++Item;
+    }
+    if (Column == Format->Columns || State.NextToken->MustBreakBefore) {
+      Column = 0;
+      NewLine = true;
+    }
+    Penalty += Indenter->addTokenToState(State, NewLine, DryRun, ExtraSpaces);
+  }
+
+  // 5.
+  return Penalty;
 }
 
 } // namespace format

@@ -35,6 +35,13 @@ public:
   explicit CommaSeparatedList(const FormatStyle &Style) : Style(Style) {}
 
   void precomputeFormattingInfos(const FormatToken *Token) override;
+  /// Switches bin-packing off for a list with one layout or nested lists.
+  unsigned formatFromToken(LineState &State, ContinuationIndenter *Indenter,
+                           bool DryRun) override;
+  /// Places the rest of the list in its best column layout; 10000 when no
+  /// layout fits.
+  unsigned formatAfterToken(LineState &State, ContinuationIndenter *Indenter,
+                            bool DryRun) override;
   void CommaFound(const FormatToken *Token) override { Commas.push_back(Token); }
   const FormatToken *lastComma() override {
     return Commas.empty() ? nullptr : Commas.back();
