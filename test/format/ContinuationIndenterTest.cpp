@@ -1,0 +1,576 @@
+//===- ContinuationIndenterTest.cpp - Line states and raw-string styles ---===//
+//
+// The total orders of line and bracket states that the search's seen-set
+// relies on, raw-string delimiters, the raw-string style lookup, and the
+// indenter's rules on hand-annotated lines.
+//
+//===----------------------------------------------------------------------===//
+
+#include "format/ContinuationIndenter.h"
+
+#include "basic/IdentifierTable.h"
+#include "basic/SourceManager.h"
+#include "basic/SourceManagerForFile.h"
+#include "format/AnnotatedLine.h"
+#include "format/UnwrappedLine.h"
+#include "format/WhitespaceManager.h"
+
+#include "gtest/gtest.h"
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <set>
+
+using namespace quorl;
+using namespace quorl::format;
+using oxil::StringRef;
+
+namespace {
+
+ParenState baseParen() {
+  return ParenState(nullptr, 4, 4, /*AvoidBinPacking=*/false,
+                    /*NoLineBreak=*/false);
+}
+
+TEST(ParenStateTest, NewLevelsStartFromTheirArguments) {
+  FormatToken Tok;
+  ParenState P(&Tok, 7, 3, /*AvoidBinPacking=*/true, /*NoLineBreak=*/true);
+  EXPECT_EQ(&Tok, P.Tok);
+  EXPECT_EQ(7u, P.Indent);
+  EXPECT_EQ(3u, P.LastSpace);
+  EXPECT_EQ(7u, P.NestedBlockIndent);
+  EXPECT_EQ(0u, P.FirstLessLess);
+  EXPECT_EQ(0u, P.ColonPos);
+  EXPECT_EQ(0u, P.VariablePos);
+  EXPECT_TRUE(P.AvoidBinPacking);
+  EXPECT_TRUE(P.NoLineBreak);
+  EXPECT_TRUE(P.LastOperatorWrapped);
+  EXPECT_TRUE(P.AlignColons);
+  EXPECT_FALSE(P.BreakBeforeParameter);
+  EXPECT_FALSE(P.BreakBeforeClosingBrace);
+  EXPECT_FALSE(P.ContainsLineBreak);
+  EXPECT_FALSE(P.NestedBlockInlined);
+}
+
+// Each row changes one field on one side. A column is "less" when smaller,
+// a flag when set; fields outside the order never make either side less.
+struct OrderCase {
+  const char *Name;
+  std::function<void(ParenState &)> MakeLess; // applied to the left side
+  bool TakesPart;
+};
+
+TEST(ParenStateTest, OrderComparesTheListedFieldsOnly) {
+  const OrderCase Cases[] = {
+      {"Indent", [](ParenState &P) { P.Indent = 3; }, true},
+      {"LastSpace", [](ParenState &P) { P.LastSpace = 3; }, true},
+      {"NestedBlockIndent", [](ParenState &P) { P.NestedBlockIndent = 3; },
+       true},
+      {"FirstLessLess", [](ParenState &P) { P.FirstLessLess = 0; }, true},
+      {"BreakBeforeClosingBrace",
+       [](ParenState &P) { P.BreakBeforeClosingBrace = true; }, true},
+      {"QuestionColumn", [](ParenState &P) { P.QuestionColumn = 0; }, true},
+      {"AvoidBinPacking", [](ParenState &P) { P.AvoidBinPacking = true; },
+       true},
+      {"BreakBeforeParameter",
+       [](ParenState &P) { P.BreakBeforeParameter = true; }, true},
+      {"NoLineBreak", [](ParenState &P) { P.NoLineBreak = true; }, true},
+      {"LastOperatorWrapped",
+       [](ParenState &P) { P.LastOperatorWrapped = true; }, true},
+      {"ColonPos", [](ParenState &P) { P.ColonPos = 0; }, true},
+      {"StartOfFunctionCall", [](ParenState &P) { P.StartOfFunctionCall = 0; },
+       true},
+      {"StartOfArraySubscripts",
+       [](ParenState &P) { P.StartOfArraySubscripts = 0; }, true},
+      {"CallContinuation", [](ParenState &P) { P.CallContinuation = 0; },
+       true},
+      {"VariablePos", [](ParenState &P) { P.VariablePos = 0; }, true},
+      {"ContainsLineBreak", [](ParenState &P) { P.ContainsLineBreak = true; },
+       true},
+      {"ContainsUnwrappedBuilder",
+       [](ParenState &P) { P.ContainsUnwrappedBuilder = true; }, true},
+      {"NestedBlockInlined",
+       [](ParenState &P) { P.NestedBlockInlined = true; }, true},
+      {"NestedNameSpecifierContinuation",
+       [](ParenState &P) { P.NestedNameSpecifierContinuation = 0; }, false},
+      {"NoLineBreakInOperand",
+       [](ParenState &P) { P.NoLineBreakInOperand = true; }, false},
+      {"AlignColons", [](ParenState &P) { P.AlignColons = true; }, false},
+      {"ObjCSelectorNameFound",
+       [](ParenState &P) { P.ObjCSelectorNameFound = true; }, false},
+      {"HasMultipleNestedBlocks",
+       [](ParenState &P) { P.HasMultipleNestedBlocks = true; }, false},
+      {"IsInsideObjCArrayLiteral",
+       [](ParenState &P) { P.IsInsideObjCArrayLiteral = true; }, false},
+  };
+  // The right side holds the "greater" value of every field.
+  auto Greater = [] {
+    ParenState P = baseParen();
+    P.FirstLessLess = P.QuestionColumn = P.ColonPos = 5;
+    P.StartOfFunctionCall = P.StartOfArraySubscripts = 5;
+    P.CallContinuation = P.VariablePos = P.NestedNameSpecifierContinuation = 5;
+    P.LastOperatorWrapped = false;
+    P.AlignColons = false;
+    return P;
+  };
+  for (const OrderCase &C : Cases) {
+    SCOPED_TRACE(C.Name);
+    ParenState Left = Greater(), Right = Greater();
+    C.MakeLess(Left);
+    EXPECT_EQ(C.TakesPart, Left < Right);
+    EXPECT_FALSE(Right < Left);
+  }
+  ParenState Same = Greater();
+  EXPECT_FALSE(Same < Greater());
+  // The opener takes no part.
+  FormatToken Tok;
+  ParenState WithTok = Greater();
+  WithTok.Tok = &Tok;
+  EXPECT_FALSE(WithTok < Greater());
+  EXPECT_FALSE(Greater() < WithTok);
+}
+
+TEST(ParenStateTest, EarlierFieldsDecideFirst) {
+  ParenState A = baseParen(), B = baseParen();
+  A.Indent = 3;       // A less by Indent...
+  B.LastSpace = 1;    // ...B less by a later field.
+  B.BreakBeforeParameter = true;
+  EXPECT_TRUE(A < B);
+  EXPECT_FALSE(B < A);
+}
+
+LineState lineState(FormatToken *Next, unsigned Column) {
+  LineState S;
+  S.Column = Column;
+  S.NextToken = Next;
+  S.LineContainsContinuedForLoopSection = false;
+  S.NoContinuation = false;
+  S.StartOfLineLevel = 0;
+  S.LowestLevelOnLine = 0;
+  S.StartOfStringLiteral = 0;
+  S.Stack.push_back(baseParen());
+  S.IgnoreStackForComparison = false;
+  S.FirstIndent = 0;
+  S.Line = nullptr;
+  return S;
+}
+
+TEST(LineStateTest, OrderComparesTokenColumnFlagsLevelsThenStack) {
+  FormatToken Tokens[2];
+  FormatToken *Low = &Tokens[0], *High = &Tokens[1];
+
+  // The next token (by address) decides before the column.
+  EXPECT_TRUE(lineState(Low, 9) < lineState(High, 1));
+  EXPECT_TRUE(lineState(Low, 1) < lineState(Low, 2));
+
+  LineState A = lineState(Low, 1), B = lineState(Low, 1);
+  A.NoContinuation = true; // a set flag is less
+  EXPECT_TRUE(A < B);
+  EXPECT_FALSE(B < A);
+
+  A = B;
+  A.LineContainsContinuedForLoopSection = true;
+  B.NoContinuation = true;
+  EXPECT_TRUE(A < B);
+
+  A = lineState(Low, 1), B = lineState(Low, 1);
+  A.StartOfStringLiteral = 3;
+  B.LowestLevelOnLine = 1;
+  EXPECT_TRUE(A < B);
+
+  // FirstIndent and Line take no part.
+  A = lineState(Low, 1), B = lineState(Low, 1);
+  A.FirstIndent = 8;
+  EXPECT_FALSE(A < B);
+  EXPECT_FALSE(B < A);
+}
+
+TEST(LineStateTest, StacksCompareLexicographically) {
+  FormatToken Tok;
+  LineState Short = lineState(&Tok, 4);
+  LineState Long = Short;
+  Long.Stack.push_back(baseParen());
+  // A proper prefix is less.
+  EXPECT_TRUE(Short < Long);
+  EXPECT_FALSE(Long < Short);
+
+  LineState Deeper = Long;
+  Deeper.Stack.back().Indent = 9;
+  EXPECT_TRUE(Long < Deeper);
+  EXPECT_TRUE(Short < Deeper);
+}
+
+TEST(LineStateTest, IgnoringTheStackMakesStatesEqual) {
+  FormatToken Tok;
+  LineState A = lineState(&Tok, 4);
+  LineState B = A;
+  B.Stack.back().Indent = 9;
+  ASSERT_TRUE(A < B);
+  B.IgnoreStackForComparison = true;
+  EXPECT_FALSE(A < B);
+  EXPECT_FALSE(B < A);
+
+  // A set of states treats them as one.
+  std::set<LineState> Seen;
+  EXPECT_TRUE(Seen.insert(A).second);
+  EXPECT_FALSE(Seen.insert(B).second);
+
+  // The fields before the stack still decide.
+  B.Column = 5;
+  EXPECT_TRUE(A < B);
+}
+
+TEST(RawStringDelimiterTest, FindsTheDelimiter) {
+  struct Case {
+    const char *Text;
+    const char *Delimiter; // null for none
+  } Cases[] = {
+      {"R\"(abc)\"", ""},
+      {"R\"pb(x: 1)pb\"", "pb"},
+      {"R\"()\"", ""},
+      {"R\"abcdefghijklmnop(x)abcdefghijklmnop\"", "abcdefghijklmnop"},
+      // Seventeen characters put "(" beyond the first 19 bytes.
+      {"R\"abcdefghijklmnopq(x)abcdefghijklmnopq\"", nullptr},
+      {"R\"pb(x)pc\"", nullptr},
+      {"R\"pb(x\"", nullptr},
+      {"\"(abc)\"", nullptr},
+      {"u8R\"(abc)\"", nullptr},
+      {"R\"()", nullptr},
+      {"R\"\"", nullptr},
+  };
+  for (const Case &C : Cases) {
+    SCOPED_TRACE(C.Text);
+    oxil::Optional<StringRef> Delimiter = getRawStringDelimiter(C.Text);
+    if (!C.Delimiter) {
+      EXPECT_FALSE(Delimiter.hasValue());
+      continue;
+    }
+    ASSERT_TRUE(Delimiter.hasValue());
+    EXPECT_EQ(C.Delimiter, Delimiter->str());
+  }
+}
+
+TEST(RawStringFormatStyleManagerTest, StylesByDelimiterAndFunction) {
+  FormatStyle Style = getOXILStyle(FormatStyle::LanguageKind::Cpp);
+  Style.ColumnLimit = 66;
+  FormatStyle::RawStringFormat Proto;
+  Proto.Language = FormatStyle::LanguageKind::TextProto;
+  Proto.Delimiters = {"pb", "proto"};
+  Proto.EnclosingFunctions = {"ParseProto"};
+  Proto.BasedOnStyle = "google";
+  FormatStyle::RawStringFormat Js;
+  Js.Language = FormatStyle::LanguageKind::JavaScript;
+  Js.Delimiters = {"pb", "js"}; // "pb" is taken: the first entry keeps it
+  Js.BasedOnStyle = "no such style";
+  Style.RawStringFormats = {Proto, Js};
+
+  RawStringFormatStyleManager Manager(Style);
+
+  oxil::Optional<FormatStyle> Pb = Manager.getDelimiterStyle("pb");
+  ASSERT_TRUE(Pb.hasValue());
+  EXPECT_EQ(FormatStyle::LanguageKind::TextProto, Pb->Language);
+  EXPECT_EQ(66u, Pb->ColumnLimit);
+  FormatStyle Google;
+  ASSERT_TRUE(getPredefinedStyle("Google", FormatStyle::LanguageKind::TextProto,
+                                 &Google));
+  EXPECT_EQ(Google.IndentWidth, Pb->IndentWidth);
+
+  oxil::Optional<FormatStyle> Function =
+      Manager.getEnclosingFunctionStyle("ParseProto");
+  ASSERT_TRUE(Function.hasValue());
+  EXPECT_EQ(FormatStyle::LanguageKind::TextProto, Function->Language);
+
+  // An unknown base style falls back to the base style of the language.
+  oxil::Optional<FormatStyle> JsStyle = Manager.getDelimiterStyle("js");
+  ASSERT_TRUE(JsStyle.hasValue());
+  FormatStyle Expected = getOXILStyle(FormatStyle::LanguageKind::JavaScript);
+  Expected.ColumnLimit = 66;
+  EXPECT_TRUE(Expected == *JsStyle);
+
+  EXPECT_FALSE(Manager.getDelimiterStyle("cc").hasValue());
+  EXPECT_FALSE(Manager.getEnclosingFunctionStyle("pb").hasValue());
+}
+
+TEST(RawStringFormatStyleManagerTest, TheConfigurationsOwnLanguageStyleWins) {
+  FormatStyle Style = getOXILStyle(FormatStyle::LanguageKind::Cpp);
+  FormatStyle JsStyle = getOXILStyle(FormatStyle::LanguageKind::JavaScript);
+  JsStyle.IndentWidth = 7;
+  Style.StyleSet.Add(JsStyle);
+  FormatStyle::RawStringFormat Js;
+  Js.Language = FormatStyle::LanguageKind::JavaScript;
+  Js.Delimiters = {"js"};
+  Js.BasedOnStyle = "google";
+  Style.RawStringFormats = {Js};
+
+  RawStringFormatStyleManager Manager(Style);
+  oxil::Optional<FormatStyle> Found = Manager.getDelimiterStyle("js");
+  ASSERT_TRUE(Found.hasValue());
+  EXPECT_EQ(7u, Found->IndentWidth);
+  EXPECT_EQ(Style.ColumnLimit, Found->ColumnLimit);
+}
+
+// A line of hand-annotated tokens: the test sets the annotator's fields,
+// so each rule of the indenter is seen on its own.
+class IndenterTest : public ::testing::Test {
+protected:
+  IndenterTest()
+      : Style(getOXILStyle(FormatStyle::LanguageKind::Cpp)), Keywords(Idents) {
+    setCode("x");
+  }
+
+  void setCode(StringRef Text) {
+    Code = Text.str();
+    Source = std::make_unique<SourceManagerForFile>("test.cpp", Code);
+    Start = Source->get().getLocForStartOfFile(Source->get().getMainFileID());
+  }
+
+  /// A token whose whitespace lies at [WhitespaceBegin, TokenBegin) of the
+  /// buffer (empty at its start by default).
+  FormatToken &tok(tok::TokenKind Kind, StringRef Text,
+                   unsigned SpacesBefore = 1, unsigned WhitespaceBegin = 0,
+                   unsigned TokenBegin = 0) {
+    Tokens.emplace_back();
+    FormatToken &T = Tokens.back();
+    T.Tok.startToken();
+    T.Tok.setKind(Kind);
+    T.Tok.setLocation(Start.getLocWithOffset(TokenBegin));
+    T.TokenText = Text;
+    T.ColumnWidth = Text.size();
+    T.SpacesRequiredBefore = SpacesBefore;
+    T.CanBreakBefore = true;
+    T.WhitespaceRange = SourceRange(Start.getLocWithOffset(WhitespaceBegin),
+                                    Start.getLocWithOffset(TokenBegin));
+    return T;
+  }
+
+  static void match(FormatToken &Open, FormatToken &Close) {
+    Open.MatchingParen = &Close;
+    Close.MatchingParen = &Open;
+  }
+
+  /// Links the tokens made so far into a line and fills TotalLength as if
+  /// everything stayed on one line.
+  AnnotatedLine &line() {
+    UnwrappedLine Unwrapped;
+    for (FormatToken &T : Tokens)
+      Unwrapped.Tokens.push_back(UnwrappedLineNode(&T));
+    Line = std::make_unique<AnnotatedLine>(Unwrapped);
+    Line->Type = LineType::Other;
+    unsigned Total = 0;
+    for (FormatToken *T = Line->First; T; T = T->Next) {
+      Total += (T == Line->First ? 0 : T->SpacesRequiredBefore) + T->ColumnWidth;
+      T->TotalLength = Total;
+    }
+    return *Line;
+  }
+
+  ContinuationIndenter &indenter() {
+    Whitespaces =
+        std::make_unique<WhitespaceManager>(Source->get(), Style, false);
+    Indenter = std::make_unique<ContinuationIndenter>(
+        Style, Keywords, Source->get(), *Whitespaces, encoding::Encoding::UTF8,
+        /*BinPackInconclusiveFunctions=*/false);
+    return *Indenter;
+  }
+
+  FormatStyle Style;
+  IdentifierTable Idents;
+  AdditionalKeywords Keywords;
+  std::string Code;
+  std::unique_ptr<SourceManagerForFile> Source;
+  SourceLocation Start;
+  std::deque<FormatToken> Tokens; // stable addresses
+  std::unique_ptr<AnnotatedLine> Line;
+  std::unique_ptr<WhitespaceManager> Whitespaces;
+  std::unique_ptr<ContinuationIndenter> Indenter;
+};
+
+TEST_F(IndenterTest, TheFirstBreakOnALevelCostsFifteenMore) {
+  FormatToken &F = tok(tok::identifier, "f", 0);
+  FormatToken &LParen = tok(tok::left_paren, "(", 0);
+  FormatToken &A = tok(tok::identifier, "a", 0);
+  FormatToken &Comma = tok(tok::comma, ",", 0);
+  FormatToken &B = tok(tok::identifier, "b", 1);
+  FormatToken &RParen = tok(tok::right_paren, ")", 0);
+  (void)F;
+  match(LParen, RParen);
+  LParen.ParameterCount = 2;
+  LParen.CanBreakBefore = Comma.CanBreakBefore = RParen.CanBreakBefore = false;
+  A.NestingLevel = Comma.NestingLevel = B.NestingLevel = 1;
+  A.SplitPenalty = 19;
+  B.SplitPenalty = 1;
+  AnnotatedLine &L = line();
+
+  for (bool DryRun : {true, false}) {
+    SCOPED_TRACE(DryRun ? "dry run" : "recording");
+    ContinuationIndenter &I = indenter();
+    LineState State = I.getInitialState(0, 0, &L, DryRun);
+    EXPECT_EQ(1u, State.Column);
+    EXPECT_EQ(0u, I.addTokenToState(State, false, DryRun));
+    EXPECT_EQ(2u, State.Stack.size()); // the "(" opened a level
+    EXPECT_EQ(19u + 15u, I.addTokenToState(State, true, DryRun));
+    EXPECT_EQ(5u, State.Column); // continuation indent 4, then "a"
+    EXPECT_EQ(0u, I.addTokenToState(State, false, DryRun));
+    EXPECT_EQ(1u, I.addTokenToState(State, true, DryRun));
+    EXPECT_EQ(5u, State.Column); // lined up with "a"
+    I.addTokenToState(State, false, DryRun);
+    EXPECT_EQ(nullptr, State.NextToken);
+    EXPECT_EQ(1u, State.Stack.size()); // the ")" closed it
+    const auto &Changes = Whitespaces->getChanges();
+    if (DryRun) {
+      EXPECT_TRUE(Changes.empty());
+      continue;
+    }
+    ASSERT_EQ(5u, Changes.size());
+    EXPECT_EQ(&A, Changes[1].Tok);
+    EXPECT_EQ(1u, Changes[1].NewlinesBefore);
+    EXPECT_EQ(4, Changes[1].Spaces);
+    EXPECT_EQ(FormatDecision::Break, B.Decision);
+    EXPECT_EQ(FormatDecision::Continue, RParen.Decision);
+  }
+}
+
+TEST_F(IndenterTest, BreakingBeforeAnEarlyFirstStreamOperatorCostsMore) {
+  tok(tok::identifier, "cout", 0);
+  FormatToken &LessLess = tok(tok::less_less, "<<", 1);
+  tok(tok::identifier, "a", 1);
+  AnnotatedLine &L = line();
+  Style.ColumnLimit = 80;
+  struct Case {
+    unsigned Column;
+    bool BreakBeforeParameter;
+    unsigned Penalty;
+  } Cases[] = {
+      {26, false, 15 + 120}, // 80 / 3 = 26
+      {27, false, 15},
+      {27, true, 15 + 120},
+  };
+  for (const Case &C : Cases) {
+    SCOPED_TRACE(C.Column);
+    ContinuationIndenter &I = indenter();
+    LineState State = I.getInitialState(0, 0, &L, /*DryRun=*/true);
+    State.Column = C.Column;
+    State.Stack.back().BreakBeforeParameter = C.BreakBeforeParameter;
+    ASSERT_EQ(&LessLess, State.NextToken);
+    EXPECT_EQ(C.Penalty, I.addTokenToState(State, true, true));
+    // Operands after later breaks line up behind "<< ".
+    EXPECT_EQ(State.Stack.back().FirstLessLess + 3,
+              State.Stack.back().LastSpace);
+  }
+}
+
+TEST_F(IndenterTest, BrokenTokensKeepAtMostTheAllowedEmptyLines) {
+  FormatToken &LBrace = tok(tok::left_brace, "{", 0);
+  FormatToken &X = tok(tok::identifier, "x", 1);
+  FormatToken &RBrace = tok(tok::right_brace, "}", 1);
+  match(LBrace, RBrace);
+  AnnotatedLine &L = line();
+  Style.MaxEmptyLinesToKeep = 1;
+  struct Case {
+    unsigned XNewlines, BraceNewlines;
+    bool BraceHasChildren;
+    unsigned ExpectedX, ExpectedBrace;
+  } Cases[] = {
+      {0, 0, false, 1, 1}, // a break writes at least one newline
+      {3, 3, false, 2, 2}, // one empty line survives
+      {2, 3, true, 2, 1},  // none before a lambda body's closing brace
+  };
+  for (const Case &C : Cases) {
+    SCOPED_TRACE(C.ExpectedBrace);
+    X.NewlinesBefore = C.XNewlines;
+    RBrace.NewlinesBefore = C.BraceNewlines;
+    LBrace.Children.clear();
+    if (C.BraceHasChildren)
+      LBrace.Children.push_back(&L); // any line will do: only counted
+    ContinuationIndenter &I = indenter();
+    LineState State = I.getInitialState(0, 0, &L, /*DryRun=*/false);
+    I.addTokenToState(State, true, false);
+    I.addTokenToState(State, true, false);
+    const auto &Changes = Whitespaces->getChanges();
+    ASSERT_EQ(2u, Changes.size());
+    EXPECT_EQ(C.ExpectedX, Changes[0].NewlinesBefore);
+    EXPECT_EQ(C.ExpectedBrace, Changes[1].NewlinesBefore);
+  }
+  LBrace.Children.clear();
+}
+
+TEST_F(IndenterTest, NoBreakAfterAShortReturnType) {
+  tok(tok::identifier, "int", 0);
+  FormatToken &Name = tok(tok::identifier, "f", 1);
+  Name.Type = TokenType::FunctionDeclarationName;
+  AnnotatedLine &L = line();
+  using RTBS = FormatStyle::ReturnTypeBreakingStyle;
+  struct Case {
+    RTBS AfterReturnType;
+    unsigned Column;
+    bool CanBreak;
+  } Cases[] = {
+      {RTBS::None, 5, false},
+      {RTBS::None, 6, true},
+      {RTBS::All, 5, true},
+  };
+  for (const Case &C : Cases) {
+    SCOPED_TRACE(C.Column);
+    Style.AlwaysBreakAfterReturnType = C.AfterReturnType;
+    ContinuationIndenter &I = indenter();
+    LineState State = I.getInitialState(0, 0, &L, true);
+    State.Column = C.Column;
+    EXPECT_EQ(C.CanBreak, I.canBreak(State));
+  }
+}
+
+TEST_F(IndenterTest, TheLimitLeavesRoomForABackslashInDirectives) {
+  tok(tok::identifier, "x", 0);
+  AnnotatedLine &L = line();
+  ContinuationIndenter &I = indenter();
+  LineState State = I.getInitialState(0, 0, &L, true);
+  EXPECT_EQ(80u, I.getColumnLimit(State));
+  L.InPPDirective = true;
+  EXPECT_EQ(78u, I.getColumnLimit(State));
+}
+
+TEST_F(IndenterTest, ImplicitStringLiteralsKeepTheirInputSpacing) {
+  struct Case {
+    const char *Code;
+    unsigned LastNewlineOffset;
+    unsigned Column; // after the second token
+  } Cases[] = {
+      {"x   y", 0, 1 + 3 + 1},
+      {"x\n  y", 1, 2 + 1},
+  };
+  for (const Case &C : Cases) {
+    SCOPED_TRACE(C.Code);
+    Tokens.clear();
+    setCode(C.Code);
+    tok(tok::identifier, "x", 0, 0, 0);
+    FormatToken &Y = tok(tok::identifier, "y", 1, 1, StringRef(C.Code).find('y'));
+    Y.Type = TokenType::ImplicitStringLiteral;
+    Y.LastNewlineOffset = C.LastNewlineOffset;
+    AnnotatedLine &L = line();
+    ContinuationIndenter &I = indenter();
+    LineState State = I.getInitialState(0, 0, &L, false);
+    EXPECT_EQ(0u, I.addTokenToState(State, false, false));
+    EXPECT_EQ(C.Column, State.Column);
+    EXPECT_TRUE(Whitespaces->getChanges().empty()); // nothing recorded
+  }
+}
+
+TEST_F(IndenterTest, MultilineTokensMoveTheColumnAndBreakLaterParameters) {
+  tok(tok::identifier, "f", 0);
+  FormatToken &S = tok(tok::string_literal, "\"abc\\\n  de\"", 1);
+  S.IsMultiline = true;
+  S.ColumnWidth = 6;          // its first line, after the space: 2 + 6
+  S.LastLineColumnWidth = 5;  // its last line
+  AnnotatedLine &L = line();
+  Style.ColumnLimit = 6;
+  ContinuationIndenter &I = indenter();
+  LineState State = I.getInitialState(0, 0, &L, true);
+  // The first line ends at column 8, two beyond the limit.
+  EXPECT_EQ(2u * Style.PenaltyExcessCharacter,
+            I.addTokenToState(State, false, true));
+  EXPECT_EQ(5u, State.Column);
+  EXPECT_TRUE(State.Stack.back().BreakBeforeParameter);
+}
+
+} // namespace
