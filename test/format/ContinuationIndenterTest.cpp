@@ -11,6 +11,7 @@
 #include "basic/IdentifierTable.h"
 #include "basic/SourceManager.h"
 #include "basic/SourceManagerForFile.h"
+#include "format/CommaSeparatedList.h"
 #include "format/AnnotatedLine.h"
 #include "format/UnwrappedLine.h"
 #include "format/WhitespaceManager.h"
@@ -571,6 +572,92 @@ TEST_F(IndenterTest, MultilineTokensMoveTheColumnAndBreakLaterParameters) {
             I.addTokenToState(State, false, true));
   EXPECT_EQ(5u, State.Column);
   EXPECT_TRUE(State.Stack.back().BreakBeforeParameter);
+}
+
+// The braced list {1, 1, ..., 2} of Items items, its role attached and its
+// layouts computed.
+class CommaListTest : public IndenterTest {
+protected:
+  FormatToken &list(unsigned Items) {
+    FormatToken &LBrace = tok(tok::left_brace, "{", 0);
+    LBrace.BlockKind = BraceBlockKind::BracedInit;
+    auto Role = std::make_unique<CommaSeparatedList>(Style);
+    for (unsigned I = 0; I < Items; ++I) {
+      FormatToken &Item =
+          tok(tok::numeric_constant, I + 1 == Items ? "2" : "1", I ? 1 : 0);
+      Item.NestingLevel = 1;
+      Item.CanBreakBefore = I != 0;
+      if (I + 1 == Items)
+        break;
+      FormatToken &Comma = tok(tok::comma, ",", 0);
+      Comma.NestingLevel = 1;
+      Comma.CanBreakBefore = false;
+      Role->CommaFound(&Comma);
+    }
+    FormatToken &RBrace = tok(tok::right_brace, "}", 0);
+    RBrace.BlockKind = BraceBlockKind::BracedInit;
+    RBrace.CanBreakBefore = false;
+    match(LBrace, RBrace);
+    LBrace.ParameterCount = Items;
+    LBrace.Role = std::move(Role);
+    line();
+    LBrace.Role->precomputeFormattingInfos(&LBrace);
+    return LBrace;
+  }
+};
+
+TEST_F(CommaListTest, ListsLayOutInTheirBestColumns) {
+  Style.ColumnLimit = 20;
+  FormatToken &LBrace = list(12);
+  ContinuationIndenter &I = indenter();
+  LineState State = I.getInitialState(0, 0, Line.get(), /*DryRun=*/false);
+  ASSERT_EQ(LBrace.Next, State.NextToken);
+  // Placing the first item lays out the whole list, up to its "}".
+  I.addTokenToState(State, false, false);
+  EXPECT_EQ(LBrace.MatchingParen, State.NextToken);
+  // Six columns of two rows: the second row starts after the "{".
+  std::string Layout;
+  for (const WhitespaceManager::Change &C : Whitespaces->getChanges()) {
+    Layout += std::string(C.NewlinesBefore, '\n');
+    Layout += std::string(C.Spaces, ' ');
+    Layout += C.Tok->TokenText.str();
+  }
+  EXPECT_EQ("1, 1, 1, 1, 1, 1,\n 1, 1, 1, 1, 1, 2", Layout);
+}
+
+TEST_F(CommaListTest, ListsWithoutALayoutCostTenThousand) {
+  FormatToken &LBrace = list(5); // four commas: no layout is computed
+  ContinuationIndenter &I = indenter();
+  LineState State = I.getInitialState(0, 0, Line.get(), /*DryRun=*/true);
+  EXPECT_EQ(10000u, I.addTokenToState(State, false, true));
+  EXPECT_EQ(LBrace.Next->Next, State.NextToken); // nothing more placed
+}
+
+TEST_F(CommaListTest, NestedBracedListsAreNotBinPacked) {
+  FormatToken &LBrace = tok(tok::left_brace, "{", 0);
+  LBrace.BlockKind = BraceBlockKind::BracedInit;
+  FormatToken &Inner = tok(tok::left_brace, "{", 0);
+  Inner.BlockKind = BraceBlockKind::BracedInit;
+  Inner.NestingLevel = 1;
+  tok(tok::identifier, "a", 0).NestingLevel = 2;
+  FormatToken &InnerClose = tok(tok::right_brace, "}", 0);
+  InnerClose.NestingLevel = 1;
+  match(Inner, InnerClose);
+  FormatToken &Comma = tok(tok::comma, ",", 0);
+  Comma.NestingLevel = 1;
+  tok(tok::identifier, "b", 1).NestingLevel = 1;
+  FormatToken &RBrace = tok(tok::right_brace, "}", 0);
+  match(LBrace, RBrace);
+  auto Role = std::make_unique<CommaSeparatedList>(Style);
+  Role->CommaFound(&Comma);
+  LBrace.Role = std::move(Role);
+  line();
+  LBrace.Role->precomputeFormattingInfos(&LBrace);
+
+  ContinuationIndenter &I = indenter();
+  LineState State = I.getInitialState(0, 0, Line.get(), /*DryRun=*/true);
+  ASSERT_EQ(2u, State.Stack.size());
+  EXPECT_TRUE(State.Stack.back().AvoidBinPacking);
 }
 
 } // namespace
