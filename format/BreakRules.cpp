@@ -306,9 +306,10 @@ bool TokenAnnotator::mustBreakBefore(const AnnotatedLine &Line,
     if (Line.Level == 0 && Left.is(tok::left_brace) &&
         Left.is(TokenType::DictLiteral) && Left.Previous &&
         Left.Previous->is(tok::equal) &&
-        Line.First->isOneOf(tok::identifier, Keywords.kw_import,
-                            tok::keyword_const, tok::keyword_export) &&
-        !Line.First->isOneOf(Keywords.kw_var, Keywords.kw_let))
+        (Line.startsWith(tok::identifier) ||
+         Line.startsWith(tok::keyword_const) ||
+         Line.startsWith(tok::keyword_export)) &&
+        !Line.startsWith(Keywords.kw_var) && !Line.startsWith(Keywords.kw_let))
       return true;
     // So do enums.
     if (Line.Level == 0 && Left.is(tok::left_brace) &&

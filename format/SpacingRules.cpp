@@ -462,7 +462,8 @@ bool TokenAnnotator::spaceRequiredBefore(const AnnotatedLine &Line,
         Right.is(TokenType::JsTypeOperator))
       return false;
     if ((Left.is(tok::left_brace) || Right.is(tok::right_brace)) &&
-        Line.First->isOneOf(Keywords.kw_import, tok::keyword_export))
+        (Line.startsWith(Keywords.kw_import) ||
+         Line.startsWith(tok::keyword_export)))
       return false;
     if (Left.is(tok::ellipsis))
       return false;
@@ -572,7 +573,8 @@ bool TokenAnnotator::spaceRequiredBefore(const AnnotatedLine &Line,
   // Rule 13: other colons.
   if (Right.is(tok::colon)) {
     const FormatToken *Next = Right.getNextNonComment();
-    if (Line.First->isOneOf(tok::keyword_case, tok::keyword_default) ||
+    if (Line.startsWith(tok::keyword_case) ||
+        Line.startsWith(tok::keyword_default) ||
         !Next || Next->is(tok::semicolon))
       return false;
     if (Right.is(TokenType::ObjCMethodExpr))
@@ -686,7 +688,7 @@ bool TokenAnnotator::spaceRequiredBefore(const AnnotatedLine &Line,
 
   // Rule 24: a header name in a directive.
   if (Right.is(tok::less) && Left.isNot(tok::left_paren) &&
-      Line.First->is(tok::hash))
+      Line.startsWith(tok::hash))
     return true;
 
   // Rule 25.
