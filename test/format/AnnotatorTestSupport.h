@@ -114,6 +114,23 @@ struct LineLayout {
     }
     return Out;
   }
+
+  /// joined() with "|" where a break may precede a token and "||" where one
+  /// must.
+  std::string breaks() const {
+    std::string Out;
+    for (const TokenLayout &Tok : Tokens) {
+      if (!Out.empty()) {
+        Out.append(Tok.SpacesRequiredBefore, ' ');
+        if (Tok.MustBreakBefore)
+          Out += "||";
+        else if (Tok.CanBreakBefore)
+          Out += '|';
+      }
+      Out += Tok.Text;
+    }
+    return Out;
+  }
 };
 
 namespace detail {
@@ -163,6 +180,17 @@ private:
 };
 
 } // namespace detail
+
+/// Code taken as one line (no unwrapped-line parser), annotated and given
+/// its layout data.
+inline LineLayout annotatedLine(oxil::StringRef Code, const FormatStyle &Style,
+                                bool MustBeDeclaration = false) {
+  LexedLine L(Code, Style);
+  L.line().MustBeDeclaration = MustBeDeclaration;
+  L.annotator().annotate(L.line());
+  L.annotator().calculateFormattingInformation(L.line());
+  return detail::recordLine(L.line());
+}
 
 /// Every line of Code, run through the whole front end under Style.
 inline std::vector<LineLayout> layoutOf(oxil::StringRef Code,
