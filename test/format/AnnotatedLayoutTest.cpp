@@ -15,6 +15,7 @@
 using namespace quorl;
 using namespace quorl::format;
 using quorl::format::test::annotatedLine;
+using quorl::format::test::LexedLine;
 using quorl::format::test::LineLayout;
 using LK = FormatStyle::LanguageKind;
 
@@ -121,6 +122,67 @@ TEST(AnnotatedLayoutTest, PenaltiesGrowWithNesting) {
   EXPECT_EQ(T[6].SplitPenalty,                // "b", first argument of g
             Style.PenaltyBreakBeforeFirstCallParameter + 20 * 3);
   EXPECT_EQ(T.back().TotalLength, 14u);
+}
+
+} // namespace
+
+namespace {
+
+// Random token soups, valid or not, through the annotator and the layout
+// rules: nothing crashes, and the data keeps its invariants. Where two unary
+// operators end up joined, lexing their joined text gives them back (the
+// lexer is the oracle for "would merge").
+TEST(AnnotatedLayoutTest, RandomLinesKeepInvariants) {
+  static const char *const Vocabulary[] = {
+      "x",  "y",  "1",  "+",  "-",  "++", "--", "&",  "&&", "!",      "~",
+      "*",  "(",  ")",  "=",  ",",  ";",  "[",  "]",  "{",  "}",      "<",
+      ">",  "?",  ":",  "::", "->", ".",  "<<", "if", "int", "return", "/*c*/",
+      "\"s\""};
+  const size_t VocabularySize = sizeof(Vocabulary) / sizeof(Vocabulary[0]);
+  FormatStyle Style = getOXILStyle(LK::Cpp);
+  uint32_t Seed = 12345;
+  auto Random = [&Seed](uint32_t Bound) {
+    Seed = Seed * 1103515245u + 12345u;
+    return (Seed >> 16) % Bound;
+  };
+  unsigned UnaryPairs = 0;
+  for (unsigned Round = 0; Round < 3000; ++Round) {
+    std::string Code;
+    unsigned Length = 1 + Random(16);
+    for (unsigned I = 0; I < Length; ++I) {
+      if (I)
+        Code += ' ';
+      Code += Vocabulary[Random(VocabularySize)];
+    }
+    SCOPED_TRACE(Code);
+    LineLayout Line = annotatedLine(Code, Style);
+    const auto &T = Line.Tokens;
+    for (size_t I = 1; I < T.size(); ++I) {
+      SCOPED_TRACE(T[I].Text);
+      EXPECT_TRUE(!T[I].MustBreakBefore || T[I].CanBreakBefore);
+      EXPECT_GE(T[I].TotalLength, T[I - 1].TotalLength);
+      EXPECT_LE(T[I].SpacesRequiredBefore, 1u);
+      bool Word = [](const std::string &S) {
+        return !S.empty() && (isalnum(static_cast<unsigned char>(S[0])) ||
+                              S[0] == '_');
+      }(T[I].Text);
+      bool PrevWord = !T[I - 1].Text.empty() &&
+                      (isalnum(static_cast<unsigned char>(T[I - 1].Text[0])) ||
+                       T[I - 1].Text[0] == '_');
+      if (Word && PrevWord && Line.Type != LineType::Invalid) {
+        EXPECT_EQ(T[I].SpacesRequiredBefore, 1u) << "two words joined";
+      }
+      if (T[I - 1].Type == TokenType::UnaryOperator &&
+          T[I].Type == TokenType::UnaryOperator &&
+          T[I].SpacesRequiredBefore == 0) {
+        ++UnaryPairs;
+        LexedLine Joined(T[I - 1].Text + T[I].Text, Style);
+        ASSERT_EQ(Joined.size(), 2u) << "joined unary operators merged";
+        EXPECT_EQ(Joined[0].TokenText.str(), T[I - 1].Text);
+      }
+    }
+  }
+  EXPECT_GT(UnaryPairs, 0u) << "the soup never joined two unary operators";
 }
 
 } // namespace
