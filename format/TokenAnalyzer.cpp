@@ -4,9 +4,13 @@
 
 #include "basic/SourceManager.h"
 #include "format/FormatTokenLexer.h"
+#include "format/TokenAnnotator.h"
+#include "format/UnwrappedLineParser.h"
 #include "support/ConvertUTF.h"
 #include "support/Error.h"
 #include "support/raw_ostream.h"
+
+#include <cassert>
 
 namespace quorl {
 namespace format {
@@ -58,13 +62,38 @@ std::pair<tooling::Replacements, unsigned> TokenAnalyzer::process() {
   FormatTokenLexer Lexer(Env.getSourceManager(), Env.getFileID(),
                          Env.getFirstStartColumn(), Style, Encoding);
   oxil::ArrayRef<FormatToken *> Tokens = Lexer.lex();
-  (void)Tokens;
 
-  // Parsing the runs (UnwrappedLineParser::parse with this analyzer as the
-  // consumer) and annotating each run (TokenAnnotator::annotate) are wired
-  // here when the parser and annotator are in the tree.
+  // The parser hands its lines to consumeUnwrappedLine and ends each run
+  // with finishRun, so the last run is always empty.
+  UnwrappedLineParser Parser(Style, Lexer.getKeywords(),
+                             Env.getFirstStartColumn(), Tokens, *this);
+  Parser.parse();
+  assert(UnwrappedLines.back().empty());
 
-  (void)Result;
+  // Every run re-links the same tokens through its own annotated lines.
+  for (size_t Run = 0, E = UnwrappedLines.size() - 1; Run < E; ++Run) {
+    TokenAnnotator Annotator(Style, Lexer.getKeywords());
+    oxil::SmallVector<AnnotatedLine *, 16> AnnotatedLines;
+    for (const UnwrappedLine &Line : UnwrappedLines[Run]) {
+      AnnotatedLines.push_back(new AnnotatedLine(Line));
+      Annotator.annotate(*AnnotatedLines.back());
+    }
+
+    std::pair<tooling::Replacements, unsigned> RunResult =
+        analyze(Annotator, AnnotatedLines, Lexer);
+
+    for (AnnotatedLine *Line : AnnotatedLines)
+      delete Line;
+
+    // Runs over different branches may only agree where they overlap.
+    for (const tooling::Replacement &R : RunResult.first) {
+      if (oxil::Error Err = Result.add(R)) {
+        oxil::errs() << oxil::toString(std::move(Err)) << "\n";
+        return {tooling::Replacements(), 0};
+      }
+    }
+    Penalty += RunResult.second;
+  }
   return {std::move(Result), Penalty};
 }
 

@@ -12,7 +12,11 @@
 #include "format/AnnotatedLine.h"
 #include "format/TokenAnalyzer.h"
 
+#include "tooling/ApplyReplacements.h"
+
 #include "gtest/gtest.h"
+
+#include <functional>
 
 using namespace quorl;
 using namespace quorl::format;
@@ -138,6 +142,120 @@ TEST(TokenAnalyzerTest, AffectedRangesComeFromTheEnvironment) {
                                     Start.getLocWithOffset(3))));
   EXPECT_FALSE(Analyzer.affectedRanges().affectsCharSourceRange(
       CharSourceRange::getCharRange(Start, Start.getLocWithOffset(2))));
+}
+
+/// A pass whose analyze writes, per run, a replacement chosen by the test
+/// and records the first token of every line it is given.
+class ReplacingAnalyzer : public TokenAnalyzer {
+public:
+  using Maker =
+      std::function<void(unsigned Run, const SourceManager &,
+                         const AnnotatedLine &, tooling::Replacements &)>;
+  ReplacingAnalyzer(const Environment &Env, const FormatStyle &Style,
+                    Maker Make)
+      : TokenAnalyzer(Env, Style), Make(std::move(Make)) {}
+
+  std::vector<std::vector<std::string>> Seen; // first token text per line
+
+protected:
+  std::pair<tooling::Replacements, unsigned>
+  analyze(TokenAnnotator &, oxil::SmallVectorImpl<AnnotatedLine *> &Lines,
+          FormatTokenLexer &) override {
+    unsigned Run = static_cast<unsigned>(Seen.size());
+    Seen.emplace_back();
+    tooling::Replacements Result;
+    for (const AnnotatedLine *Line : Lines) {
+      Seen.back().push_back(Line->First->TokenText.str());
+      // Every line is annotated before analyze sees it.
+      EXPECT_NE(LineType::Invalid, Line->Type);
+      Make(Run, Env.getSourceManager(), *Line, Result);
+    }
+    return {Result, 10 * (Run + 1)};
+  }
+
+private:
+  Maker Make;
+};
+
+/// Replaces the first token of every line starting with "int" by "long".
+void replaceInt(unsigned, const SourceManager &SM, const AnnotatedLine &Line,
+                tooling::Replacements &Result) {
+  if (Line.First->TokenText != "int")
+    return;
+  oxil::Error Err = Result.add(
+      tooling::Replacement(SM, Line.First->Tok.getLocation(), 3, "long"));
+  EXPECT_FALSE(static_cast<bool>(Err));
+  oxil::consumeError(std::move(Err));
+}
+
+std::string applied(const std::string &Code,
+                    const tooling::Replacements &Replaces) {
+  oxil::Expected<std::string> Result =
+      tooling::applyAllReplacements(Code, Replaces);
+  if (!Result) {
+    std::string Message = oxil::toString(Result.takeError());
+    ADD_FAILURE() << Message;
+    return "";
+  }
+  return *Result;
+}
+
+TEST(TokenAnalyzerTest, OneRunWithoutConditionals) {
+  std::string Code = "int a;\nint b;\nchar c;\n";
+  Environment Env(Code, "a.cpp", {});
+  ReplacingAnalyzer Analyzer(Env, getOXILStyle(LK::Cpp), replaceInt);
+  std::pair<tooling::Replacements, unsigned> Result = Analyzer.process();
+  ASSERT_EQ(1u, Analyzer.Seen.size());
+  // The end of file stands on a line of its own.
+  EXPECT_EQ((std::vector<std::string>{"int", "int", "char", ""}),
+            Analyzer.Seen[0]);
+  EXPECT_EQ(10u, Result.second);
+  EXPECT_EQ("long a;\nlong b;\nchar c;\n", applied(Code, Result.first));
+}
+
+TEST(TokenAnalyzerTest, RunsOverConditionalBranches) {
+  // Each run takes one branch; the identical replacement of the line
+  // outside the conditional merges, and the penalties add up.
+  std::string Code = "#if A\nint a;\n#else\nint b;\n#endif\nint c;\n";
+  Environment Env(Code, "a.cpp", {});
+  ReplacingAnalyzer Analyzer(Env, getOXILStyle(LK::Cpp), replaceInt);
+  std::pair<tooling::Replacements, unsigned> Result = Analyzer.process();
+  ASSERT_EQ(2u, Analyzer.Seen.size());
+  EXPECT_EQ((std::vector<std::string>{"#", "int", "#", "#", "int", ""}),
+            Analyzer.Seen[0]);
+  EXPECT_EQ("#if A\nlong a;\n#else\nlong b;\n#endif\nlong c;\n",
+            applied(Code, Result.first));
+  EXPECT_EQ(10u + 20u, Result.second);
+  EXPECT_EQ(3u, Result.first.size());
+}
+
+TEST(TokenAnalyzerTest, ConflictingRunsGiveNothing) {
+  std::string Code = "#if A\nint a;\n#else\nint b;\n#endif\nint c;\n";
+  Environment Env(Code, "a.cpp", {});
+  // Each run replaces the last line's "int" differently.
+  ReplacingAnalyzer Analyzer(
+      Env, getOXILStyle(LK::Cpp),
+      [](unsigned Run, const SourceManager &SM, const AnnotatedLine &Line,
+         tooling::Replacements &Result) {
+        if (Line.First->TokenText != "int" || Line.First->Next == nullptr ||
+            Line.First->Next->TokenText != "c")
+          return;
+        oxil::Error Err = Result.add(tooling::Replacement(
+            SM, Line.First->Tok.getLocation(), 3, Run == 0 ? "long" : "short"));
+        EXPECT_FALSE(static_cast<bool>(Err));
+        oxil::consumeError(std::move(Err));
+      });
+  testing::internal::CaptureStderr();
+  std::pair<tooling::Replacements, unsigned> Result = Analyzer.process();
+  std::string Errors = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(2u, Analyzer.Seen.size());
+  EXPECT_TRUE(Result.first.empty());
+  EXPECT_EQ(0u, Result.second);
+  // The replacement set's message, then a newline.
+  EXPECT_EQ("The new replacement overlaps with an existing replacement.\n"
+            "New replacement: a.cpp: 33:+3:\"short\"\n"
+            "Existing replacement: a.cpp: 33:+3:\"long\"\n",
+            Errors);
 }
 
 /// An unwrapped line over the given tokens of Lexed.
