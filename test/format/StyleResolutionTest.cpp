@@ -30,15 +30,19 @@ TEST(StyleResolutionTest, LanguageFromTheFileName) {
       {"a.textproto", LK::TextProto}, {"a.asciipb", LK::TextProto},
       {"a.td", LK::Morvane},        {"a.TD", LK::Morvane},
       {"a.cs", LK::CSharp},         {"a.CS", LK::CSharp},
-      {"a.cpp", LK::Cpp},           {"a.h", LK::Cpp},
+      {"a.cpp", LK::Cpp},           {"a.h", LK::ObjC},
       {"a.hpp", LK::Cpp},           {"a.H", LK::Cpp},
-      {"a.txt", LK::Cpp},           {"Makefile", LK::Cpp},
-      {"", LK::Cpp},                {"dir.java/a", LK::Cpp},
+      {"a.txt", LK::Cpp},           {"Makefile", LK::ObjC},
+      {"", LK::ObjC},               {"dir.java/a", LK::ObjC},
       {"/p/q.m/a.mm", LK::ObjC},
   };
+  // Headers with the extension ".h" and names without an extension are
+  // C++ unless their code reads as Objective-C, as this code does.
   for (const Row &R : Rows)
     EXPECT_EQ(guessLanguage(R.Name, "@interface Foo\n@end\n"), R.Language)
         << R.Name;
+  for (const char *Name : {"a.h", "Makefile", "", "dir.java/a"})
+    EXPECT_EQ(guessLanguage(Name, "int f();\n"), LK::Cpp) << Name;
 }
 
 struct StyleCase {
