@@ -336,6 +336,12 @@ template <typename Derived, typename Alloc> struct AbstractManglingParser {
   Node *parseSubstitution();
   bool parseSeqId(size_t *Out);
   Node *parseTemplateArgs(bool TagTemplates = false);
+  /// N, or N with the template arguments that follow; null on failure.
+  Node *withTemplateArgs(Node *N);
+  /// Parses elements with ParseOne until Terminator into an arena array;
+  /// false on failure.
+  bool parseListUntil(char Terminator, Node *(AbstractManglingParser::*ParseOne)(),
+                      NodeArray &Out);
   Node *parseTemplateArg();
   Node *parseTemplateParam();
   Node *parseTemplateParamDecl();
@@ -435,14 +441,11 @@ Node *AbstractManglingParser<Derived, Alloc>::parseEncoding() {
 
   Node *Attrs = nullptr;
   if (consumeIf("Ua9enable_ifI")) {
-    size_t BeforeArgs = nameStack.size();
-    while (!consumeIf('E')) {
-      Node *Arg = parseTemplateArg();
-      if (Arg == nullptr)
-        return nullptr;
-      nameStack.push_back(Arg);
-    }
-    Attrs = make<EnableIfAttr>(popTrailingNodeArray(BeforeArgs));
+    NodeArray Conditions;
+    if (!parseListUntil('E', &AbstractManglingParser::parseTemplateArg,
+                        Conditions))
+      return nullptr;
+    Attrs = make<EnableIfAttr>(Conditions);
   }
 
   Node *ReturnType = nullptr;
@@ -1024,13 +1027,32 @@ Node *AbstractManglingParser<Derived, Alloc>::parseSimpleId() {
   Node *SN = parseSourceName(nullptr);
   if (SN == nullptr)
     return nullptr;
-  if (look() == 'I') {
-    Node *TA = parseTemplateArgs();
-    if (TA == nullptr)
-      return nullptr;
-    return make<NameWithTemplateArgs>(SN, TA);
+  return withTemplateArgs(SN);
+}
+
+template <typename Derived, typename Alloc>
+Node *AbstractManglingParser<Derived, Alloc>::withTemplateArgs(Node *N) {
+  if (N == nullptr || look() != 'I')
+    return N;
+  Node *TA = parseTemplateArgs();
+  if (TA == nullptr)
+    return nullptr;
+  return make<NameWithTemplateArgs>(N, TA);
+}
+
+template <typename Derived, typename Alloc>
+bool AbstractManglingParser<Derived, Alloc>::parseListUntil(
+    char Terminator, Node *(AbstractManglingParser::*ParseOne)(),
+    NodeArray &Out) {
+  size_t Begin = nameStack.size();
+  while (!consumeIf(Terminator)) {
+    Node *E = (this->*ParseOne)();
+    if (E == nullptr)
+      return false;
+    nameStack.push_back(E);
   }
-  return SN;
+  Out = popTrailingNodeArray(Begin);
+  return true;
 }
 
 /// True on failure.
@@ -1176,14 +1198,9 @@ Node *AbstractManglingParser<Derived, Alloc>::parseTemplateArg() {
   }
   case 'J': {
     ++cursor;
-    size_t ArgsBegin = nameStack.size();
-    while (!consumeIf('E')) {
-      Node *Arg = parseTemplateArg();
-      if (Arg == nullptr)
-        return nullptr;
-      nameStack.push_back(Arg);
-    }
-    NodeArray Args = popTrailingNodeArray(ArgsBegin);
+    NodeArray Args;
+    if (!parseListUntil('E', &AbstractManglingParser::parseTemplateArg, Args))
+      return nullptr;
     return make<TemplateArgumentPack>(Args);
   }
   case 'L': {
@@ -1568,14 +1585,10 @@ Node *AbstractManglingParser<Derived, Alloc>::parseFunctionType() {
       return nullptr;
     ExceptionSpec = make<NoexceptSpec>(E);
   } else if (consumeIf("Dw")) {
-    size_t SpecsBegin = nameStack.size();
-    while (!consumeIf('E')) {
-      Node *T = parseType();
-      if (T == nullptr)
-        return nullptr;
-      nameStack.push_back(T);
-    }
-    ExceptionSpec = make<DynamicExceptionSpec>(popTrailingNodeArray(SpecsBegin));
+    NodeArray Types;
+    if (!parseListUntil('E', &AbstractManglingParser::parseType, Types))
+      return nullptr;
+    ExceptionSpec = make<DynamicExceptionSpec>(Types);
   }
 
   consumeIf("Dx"); // transaction safe
@@ -2059,16 +2072,7 @@ Node *AbstractManglingParser<Derived, Alloc>::parseBaseUnresolvedName() {
 
   consumeIf("on");
 
-  Node *Oper = parseOperatorName(nullptr);
-  if (Oper == nullptr)
-    return nullptr;
-  if (look() == 'I') {
-    Node *TA = parseTemplateArgs();
-    if (TA == nullptr)
-      return nullptr;
-    return make<NameWithTemplateArgs>(Oper, TA);
-  }
-  return Oper;
+  return withTemplateArgs(parseOperatorName(nullptr));
 }
 
 template <typename Derived, typename Alloc>
@@ -2079,16 +2083,9 @@ Node *AbstractManglingParser<Derived, Alloc>::parseUnresolvedName(bool Global) {
   auto TooMany = [&] { return ++Qualifiers + Depth > MaxParseDepth; };
 
   if (consumeIf("srN")) {
-    SoFar = parseUnresolvedType();
+    SoFar = withTemplateArgs(parseUnresolvedType());
     if (SoFar == nullptr)
       return nullptr;
-
-    if (look() == 'I') {
-      Node *TA = parseTemplateArgs();
-      if (TA == nullptr)
-        return nullptr;
-      SoFar = make<NameWithTemplateArgs>(SoFar, TA);
-    }
 
     while (!consumeIf('E')) {
       if (TooMany())
@@ -2129,15 +2126,9 @@ Node *AbstractManglingParser<Derived, Alloc>::parseUnresolvedName(bool Global) {
         SoFar = Qual;
     } while (!consumeIf('E'));
   } else {
-    SoFar = parseUnresolvedType();
+    SoFar = withTemplateArgs(parseUnresolvedType());
     if (SoFar == nullptr)
       return nullptr;
-    if (look() == 'I') {
-      Node *TA = parseTemplateArgs();
-      if (TA == nullptr)
-        return nullptr;
-      SoFar = make<NameWithTemplateArgs>(SoFar, TA);
-    }
   }
 
   Node *Base = parseBaseUnresolvedName();
@@ -2260,16 +2251,11 @@ Node *AbstractManglingParser<Derived, Alloc>::parseExpr() {
     if (C1 == 'l') {
       cursor += 2;
       Node *Callee = parseExpr();
-      if (Callee == nullptr)
+      NodeArray Args;
+      if (Callee == nullptr ||
+          !parseListUntil('E', &AbstractManglingParser::parseExpr, Args))
         return nullptr;
-      size_t ExprsBegin = nameStack.size();
-      while (!consumeIf('E')) {
-        Node *E = parseExpr();
-        if (E == nullptr)
-          return nullptr;
-        nameStack.push_back(E);
-      }
-      return make<CallExpr>(Callee, popTrailingNodeArray(ExprsBegin));
+      return make<CallExpr>(Callee, Args);
     }
     if (C1 == 'v') {
       cursor += 2;
@@ -2291,14 +2277,11 @@ Node *AbstractManglingParser<Derived, Alloc>::parseExpr() {
   case 'i':
     if (C1 == 'l') {
       cursor += 2;
-      size_t InitsBegin = nameStack.size();
-      while (!consumeIf('E')) {
-        Node *E = parseBracedExpr();
-        if (E == nullptr)
-          return nullptr;
-        nameStack.push_back(E);
-      }
-      return make<InitListExpr>(nullptr, popTrailingNodeArray(InitsBegin));
+      NodeArray Inits;
+      if (!parseListUntil('E', &AbstractManglingParser::parseBracedExpr,
+                          Inits))
+        return nullptr;
+      return make<InitListExpr>(nullptr, Inits);
     }
     if (C1 == 'x') {
       cursor += 2;
@@ -2338,14 +2321,10 @@ Node *AbstractManglingParser<Derived, Alloc>::parseExpr() {
     switch (C1) {
     case 'P': {
       cursor += 2;
-      size_t ArgsBegin = nameStack.size();
-      while (!consumeIf('E')) {
-        Node *Arg = parseTemplateArg();
-        if (Arg == nullptr)
-          return nullptr;
-        nameStack.push_back(Arg);
-      }
-      Node *Pack = make<NodeArrayNode>(popTrailingNodeArray(ArgsBegin));
+      NodeArray Args;
+      if (!parseListUntil('E', &AbstractManglingParser::parseTemplateArg, Args))
+        return nullptr;
+      Node *Pack = make<NodeArrayNode>(Args);
       return make<EnclosingExpr>("sizeof... (", Pack, ")");
     }
     case 'Z':
@@ -2380,16 +2359,11 @@ Node *AbstractManglingParser<Derived, Alloc>::parseExpr() {
     case 'l': {
       cursor += 2;
       Node *Ty = parseType();
-      if (Ty == nullptr)
+      NodeArray Inits;
+      if (Ty == nullptr ||
+          !parseListUntil('E', &AbstractManglingParser::parseBracedExpr, Inits))
         return nullptr;
-      size_t InitsBegin = nameStack.size();
-      while (!consumeIf('E')) {
-        Node *E = parseBracedExpr();
-        if (E == nullptr)
-          return nullptr;
-        nameStack.push_back(E);
-      }
-      return make<InitListExpr>(Ty, popTrailingNodeArray(InitsBegin));
+      return make<InitListExpr>(Ty, Inits);
     }
     case 'r':
       cursor += 2;
