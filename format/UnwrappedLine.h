@@ -17,7 +17,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <list>
+#include <vector>
 #include <utility>
 
 namespace quorl {
@@ -34,10 +34,12 @@ struct UnwrappedLine {
   UnwrappedLine(const UnwrappedLine &) = default;
   UnwrappedLine &operator=(const UnwrappedLine &) = default;
   /// Takes over the token list, leaving Other's empty; scalars are copied.
-  UnwrappedLine(UnwrappedLine &&Other);
-  UnwrappedLine &operator=(UnwrappedLine &&Other);
+  UnwrappedLine(UnwrappedLine &&Other) noexcept;
+  UnwrappedLine &operator=(UnwrappedLine &&Other) noexcept;
 
-  std::list<UnwrappedLineNode> Tokens; // the tokens, in source order
+  /// The tokens, in source order. A vector rather than a list: one block
+  /// per line instead of one allocation per token, on every copy too.
+  std::vector<UnwrappedLineNode> Tokens;
   unsigned Level = 0;                  // indentation level, in steps
   bool InPPDirective = false;          // (part of) a preprocessor directive
   bool MustBeDeclaration = false;      // only declarations can stand here
@@ -56,12 +58,23 @@ struct UnwrappedLine {
 struct UnwrappedLineNode {
   UnwrappedLineNode() = default;
   explicit UnwrappedLineNode(FormatToken *Tok) : Tok(Tok) {}
+  UnwrappedLineNode(const UnwrappedLineNode &) = default;
+  UnwrappedLineNode &operator=(const UnwrappedLineNode &) = default;
+  // Moves must not throw, or a growing line would copy every node's
+  // children instead of moving them.
+  UnwrappedLineNode(UnwrappedLineNode &&Other) noexcept
+      : Tok(Other.Tok), Children(std::move(Other.Children)) {}
+  UnwrappedLineNode &operator=(UnwrappedLineNode &&Other) noexcept {
+    Tok = Other.Tok;
+    Children = std::move(Other.Children);
+    return *this;
+  }
 
   FormatToken *Tok = nullptr; // not owned: the lexer's arena holds it
   oxil::SmallVector<UnwrappedLine, 0> Children;
 };
 
-inline UnwrappedLine::UnwrappedLine(UnwrappedLine &&Other)
+inline UnwrappedLine::UnwrappedLine(UnwrappedLine &&Other) noexcept
     : Tokens(std::move(Other.Tokens)), Level(Other.Level),
       InPPDirective(Other.InPPDirective),
       MustBeDeclaration(Other.MustBeDeclaration),
@@ -71,7 +84,8 @@ inline UnwrappedLine::UnwrappedLine(UnwrappedLine &&Other)
   Other.Tokens.clear();
 }
 
-inline UnwrappedLine &UnwrappedLine::operator=(UnwrappedLine &&Other) {
+inline UnwrappedLine &
+UnwrappedLine::operator=(UnwrappedLine &&Other) noexcept {
   if (this != &Other) {
     Tokens = std::move(Other.Tokens);
     Other.Tokens.clear();
