@@ -479,9 +479,10 @@ void UnwrappedLineParser::readTokenWithJavaScriptASI() {
   readToken();
   FormatToken *Next = FormatTok;
 
-  bool IsOnSameLine = CommentsBeforeNextToken.empty()
-                          ? Next->NewlinesBefore == 0
-                          : CommentsBeforeNextToken.front()->NewlinesBefore == 0;
+  const FormatToken *FirstAfter = CommentsBeforeNextToken.empty()
+                                      ? Next
+                                      : CommentsBeforeNextToken.front();
+  bool IsOnSameLine = FirstAfter->NewlinesBefore == 0;
   // tokens on one line are one statement.
   if (IsOnSameLine)
     return;

@@ -1,4 +1,4 @@
-//===- UnwrappedLineParser.h - From format tokens to logical lines -*- C++ -*-===//
+//===- UnwrappedLineParser.h - From tokens to logical lines --*- C++ -*-===//
 //
 // The unwrapped-line parser groups the format tokens of one input
 // (FormatTokenLexer.h) into logical lines (UnwrappedLine.h): statements,

@@ -78,7 +78,8 @@ void UnwrappedLineParser::parseLevel(bool HasOpeningBrace) {
       addUnwrappedLine();
       break;
     case tok::left_brace:
-      if (FormatTok->is(TokenType::MacroBlockBegin) || !tryToParseBracedList()) {
+      if (FormatTok->is(TokenType::MacroBlockBegin) ||
+          !tryToParseBracedList()) {
         parseBlock();
         addUnwrappedLine();
       }
@@ -256,9 +257,9 @@ bool UnwrappedLineParser::parseLineStarter() {
       return true;
     }
   }
-  if (isCppLike() && FormatTok->isOneOf(Keywords.kw_signals,
-                                        Keywords.kw_Q_SIGNALS,
-                                        Keywords.kw_slots, Keywords.kw_Q_SLOTS)) {
+  if (isCppLike() &&
+      FormatTok->isOneOf(Keywords.kw_signals, Keywords.kw_Q_SIGNALS,
+                         Keywords.kw_slots, Keywords.kw_Q_SLOTS)) {
     nextToken();
     if (FormatTok->is(tok::colon)) {
       // A Qt section label.

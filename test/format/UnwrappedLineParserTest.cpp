@@ -234,7 +234,8 @@ TEST(UnwrappedLineParserTest, CppRecordsNamespacesEnums) {
       {"enum with a stray semicolon", LK::Cpp, "enum E { A; B };",
        "0: enum E { A ; B } ;\n"},
       {"enum in a template parameter list", LK::Cpp,
-       "template <enum E e> void f();", "0: template < enum E e > void f ( ) ;\n"},
+       "template <enum E e> void f();",
+       "0: template < enum E e > void f ( ) ;\n"},
       {"typedef NS_ENUM", LK::ObjC, "typedef NS_ENUM(int, E) { A, B };",
        "0: typedef NS_ENUM ( int , E ) { A , B } ;\n"},
   });
@@ -293,7 +294,8 @@ TEST(UnwrappedLineParserTest, CppMacrosAndLambdas) {
       {"subscript is no lambda", LK::Cpp, "a[b] = {1};",
        "0: a [ b ] = { 1 } ;\n"},
       {"structured binding is no lambda", LK::Cpp,
-       "auto &[a, b] = f();\nint c;", "0: auto & [ a , b ] = f ( ) ;\n0: int c ;\n"},
+       "auto &[a, b] = f();\nint c;",
+       "0: auto & [ a , b ] = f ( ) ;\n0: int c ;\n"},
       {"attribute is no lambda", LK::Cpp, "[[nodiscard]] int f();",
        "0: [ [ nodiscard ] ] int f ( ) ;\n"},
       {"braced initializer", LK::Cpp, "std::vector<int> v{1, 2};\nint a;",
@@ -601,7 +603,8 @@ TEST(UnwrappedLineParserTest, JavaScript) {
       {"a line starting with ++ is a new statement", LK::JavaScript,
        "x = y\n++z", "0: x = y\n0: ++ z\n"},
       {"-- after a call", LK::JavaScript, "f()\n--z", "0: f ( )\n0: -- z\n"},
-      {"++ after a subscript and after ++", LK::JavaScript, "a[0]\n++b\nc++\n--d",
+      {"++ after a subscript and after ++", LK::JavaScript,
+       "a[0]\n++b\nc++\n--d",
        "0: a [ 0 ]\n0: ++ b\n0: c ++\n0: -- d\n"},
       {"++ after an operator continues", LK::JavaScript, "x = y +\n++z",
        "0: x = y + ++ z\n"},
@@ -640,7 +643,8 @@ TEST(UnwrappedLineParserTest, JavaScript) {
        "0: class A {\n1: case : number ;\n1: default : string ;\n0: }\n"},
       {"interface used as a name", LK::JavaScript, "interface = 1;",
        "0: interface = 1 ;\n"},
-      {"interface declaration", LK::JavaScript, "interface I {\n  a: number;\n}",
+      {"interface declaration", LK::JavaScript,
+       "interface I {\n  a: number;\n}",
        "0: interface I {\n1: a : number ;\n0: }\n"},
   });
 }
@@ -821,8 +825,8 @@ TEST(UnwrappedLineParserTest, RunsAboveTheCapAreTheStatedSubset) {
 
   // Code reachable only when two depths leave their first branch is in no
   // line: it keeps its text.
-  Parsed Q(LK::Cpp, nestedIfElse(13) +
-                        "#if B0\n#else\n#if B1\n#else\nomitted;\n#endif\n#endif\n");
+  Parsed Q(LK::Cpp, nestedIfElse(13) + "#if B0\n#else\n#if B1\n#else\n"
+                                       "omitted;\n#endif\n#endif\n");
   bool Found = false;
   for (const auto &Run : Q.runs())
     forEachToken(Run, [&](const FormatToken *Tok) {
