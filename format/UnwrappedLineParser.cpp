@@ -377,9 +377,15 @@ void UnwrappedLineParser::parseFile() {
   bool MustBeDeclaration = !Line.InPPDirective && !isJavaScript();
   ScopedDeclarationState DeclarationState(Line, DeclarationScopeStack,
                                           MustBeDeclaration);
-  if (Style.Language == FormatStyle::LanguageKind::TextProto)
+  if (Style.Language == FormatStyle::LanguageKind::TextProto) {
+    // The whole text is one list. A ';' or a stray '}' stops a list, so
+    // the list goes on after it rather than leaving the rest unparsed.
     parseBracedList();
-  else
+    while (!eof()) {
+      nextToken();
+      parseBracedList();
+    }
+  } else
     parseLevel(/*HasOpeningBrace=*/false);
   if (Style.Language == FormatStyle::LanguageKind::TextProto &&
       !CommentsBeforeNextToken.empty())
@@ -430,8 +436,8 @@ void UnwrappedLineParser::readToken(int LevelDifference) {
             SwitchToPreprocessorLines &&
             !Line.Tokens.front().Tok->is(tok::comment);
         ScopedLineState BlockState(*this, SwitchToPreprocessorLines);
-        assert(static_cast<int>(Line.Level) + LevelDifference >= 0);
-        Line.Level += LevelDifference;
+        int Level = static_cast<int>(Line.Level) + LevelDifference;
+        Line.Level = Level > 0 ? static_cast<unsigned>(Level) : 0;
         if (Style.IndentPPDirectives ==
                 FormatStyle::PPDirectiveIndentStyle::BeforeHash &&
             PPBranchLevel > 0)
@@ -635,8 +641,14 @@ void UnwrappedLineParser::parsePPIf(bool IfDef) {
   ++PPBranchLevel;
 
   if (IncludeGuard == IncludeGuardState::Inited && MaybeIncludeGuard) {
-    IncludeGuard = IncludeGuardState::IfNdefed;
-    IncludeGuardToken = IfCondition;
+    // Without a name there is no guard; the directive's own end-of-file
+    // token must not be kept past the directive either.
+    if (IfCondition->is(tok::end_of_file)) {
+      IncludeGuard = IncludeGuardState::Rejected;
+    } else {
+      IncludeGuard = IncludeGuardState::IfNdefed;
+      IncludeGuardToken = IfCondition;
+    }
   }
 }
 

@@ -381,6 +381,9 @@ TEST(UnwrappedLineParserTest, Directives) {
        "#ifndef G\n#define G\n#endif\nint a;",
        "0 PP: # ifndef G\n1 PP: # define G\n0 PP: # endif\n0: int a ;\n",
        AfterHash},
+      {"an ifndef without a name is no guard", LK::Cpp,
+       "#ifndef\n#define G\n#endif\n",
+       "0 PP: # ifndef\n1 PP: # define G\n0 PP: # endif\n", AfterHash},
       {"an else at depth 0 rejects the guard", LK::Cpp,
        "#ifndef G\n#define G\n#else\n#define H\n#endif\n",
        // Directives are read in every branch, taken or not.
@@ -709,6 +712,10 @@ TEST(UnwrappedLineParserTest, OtherLanguages) {
        "option (x) = <a: 1>;", "0: option ( x ) = < a : 1 > ;\n"},
       {"text proto is one list", LK::TextProto, "a: 1\nb { c: 2 }",
        "0: a : 1 b { c : 2 }\n"},
+      {"text proto goes on after a semicolon and a stray brace",
+       LK::TextProto, "a: 1; b: 2 } c: 3", "0: a : 1 ; b : 2 } c : 3\n"},
+      {"Morvane include line", LK::Morvane, "include \"a\"\nb;",
+       "0: include \"a\"\n0: b ;\n"},
       {"C# modifiers begin the element", LK::CSharp,
        "public class A {\n  int x;\n}",
        "0: public class A {\n1: int x ;\n0: }\n"},
@@ -739,6 +746,37 @@ TEST(UnwrappedLineParserTest, DeepNestingEndsInOneFinalizedLine) {
     EXPECT_GT(Longest, 190000u);
     EXPECT_TRUE(P.Tokens[P.Tokens.size() - 2]->Finalized);
   }
+}
+
+TEST(UnwrappedLineParserTest, DeepStatementNestingIsBounded) {
+  // Unbraced bodies and goto labels nest through whole statements.
+  for (const char *Element : {"if (a) ", "do ", "a: "}) {
+    SCOPED_TRACE(Element);
+    std::string Code = "void f() {\n";
+    for (int I = 0; I < 50000; ++I)
+      Code += Element;
+    Code += "x;\n}";
+    Parsed P(LK::Cpp, Code);
+    EXPECT_EQ(countTokens(P.runs()[0]), P.Tokens.size());
+  }
+}
+
+TEST(UnwrappedLineParserTest, LongRunsOfCaseLabelsDoNotNest) {
+  // Far more consecutive labels than the bound: still one line each.
+  std::string Code = "switch (x) {\n";
+  for (int I = 0; I < 5000; ++I)
+    Code += "case " + std::to_string(I) + ": {\n} break;\n";
+  for (int I = 0; I < 5000; ++I)
+    Code += "case " + std::to_string(5000 + I) + ":\n";
+  Code += "  f();\n}";
+  Parsed P(LK::Cpp, Code);
+  const auto &Lines = P.runs()[0];
+  // The switch line, two per braced case, one per bare label, the call,
+  // the closing brace and the end of file.
+  ASSERT_EQ(Lines.size(), 1u + 2 * 5000 + 5000 + 1 + 1 + 1);
+  EXPECT_EQ(Lines[10001 + 5000].Level, 1u);
+  for (const FormatToken *Tok : P.Tokens)
+    EXPECT_FALSE(Tok->Finalized);
 }
 
 TEST(UnwrappedLineParserTest, NestingBelowTheBoundIsUnchanged) {
