@@ -330,6 +330,44 @@ TEST(UnwrappedLineParserTest, Comments) {
   });
 }
 
+TEST(UnwrappedLineParserTest, ContinuesLineCommentSection) {
+  // The tokens before the last comment form the line; the last comment is
+  // the one asked about.
+  struct {
+    const char *Code;
+    bool Continues;
+  } Cases[] = {
+      {"int a; // x\n       // y", true},
+      {"int a; // x\n // y", true},  // right of the line's first token
+      {"int a; // x\n// y", false},  // not right of it
+      {"int a;\n       // y", false}, // no comment to continue
+      {"int a; // x\n\n       // y", false},
+      {"int a; // x\n       /* y */", false},
+      {"int a; // x\n       // IWYU pragma: keep", false},
+      {"f({ // x\n   // y", true},   // right of the '{' it follows
+      {"f({ // x\n  // y", false},
+      {"f(a,\n  b); // x\n  // y", false}, // the last line start counts
+      {"f(a,\n  b); // x\n   // y", true},
+  };
+  for (const auto &C : Cases) {
+    SCOPED_TRACE(C.Code);
+    Parsed P(LK::Cpp, C.Code);
+    ASSERT_GE(P.Tokens.size(), 3u);
+    const FormatToken &Comment = *P.Tokens[P.Tokens.size() - 2];
+    ASSERT_TRUE(Comment.is(tok::comment));
+    UnwrappedLine Line;
+    for (size_t I = 0; I + 2 < P.Tokens.size(); ++I)
+      Line.Tokens.push_back(UnwrappedLineNode(P.Tokens[I]));
+    oxil::Regex Pragmas(P.Style.CommentPragmas);
+    EXPECT_EQ(continuesLineCommentSection(Comment, Line, Pragmas),
+              C.Continues);
+  }
+  UnwrappedLine Empty;
+  Parsed P(LK::Cpp, "// x");
+  EXPECT_FALSE(continuesLineCommentSection(*P.Tokens[0], Empty,
+                                           oxil::Regex("x")));
+}
+
 //===----------------------------------------------------------------------===//
 // Directives and runs
 //===----------------------------------------------------------------------===//
