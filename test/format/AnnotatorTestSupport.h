@@ -170,6 +170,9 @@ public:
           FormatTokenLexer &) override {
     for (AnnotatedLine *Line : Lines) {
       Annotator.calculateFormattingInformation(*Line);
+      // The end of the file stands on a line of its own.
+      if (Line->First == Line->Last && Line->First->is(tok::end_of_file))
+        continue;
       Out.push_back(recordLine(*Line));
     }
     return {tooling::Replacements(), 0};
