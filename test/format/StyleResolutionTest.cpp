@@ -43,6 +43,11 @@ TEST(StyleResolutionTest, LanguageFromTheFileName) {
         << R.Name;
   for (const char *Name : {"a.h", "Makefile", "", "dir.java/a"})
     EXPECT_EQ(guessLanguage(Name, "int f();\n"), LK::Cpp) << Name;
+  // Other extensions never have their code looked at.
+  for (const char *Name : {"a.hh", "a.cc", "a.h.in"})
+    EXPECT_EQ(guessLanguage(Name, "@interface Foo\n@end\nNSString *S;\n"),
+              LK::Cpp)
+        << Name;
 }
 
 struct StyleCase {
