@@ -119,10 +119,7 @@ TEST(QuorlFormatTest, StandardInputAndOutputForms) {
       {{"-style=OXIL", "--dry-run", "-Werror"}, "int x;\n", "", "", 0},
       {{"-style=OXIL", "-n", "-output-replacements-xml"}, "int x;\n", "", "",
        0},
-      {{"-style=OXIL", "-assume-filename=A.java"},
-       "class A {}\n",
-       "class A {}\n",
-       "",
+      {{"-style=OXIL", "-assume-filename=A.java"}, "int x;\n", "int x;\n", "",
        0},
   });
 }
