@@ -429,6 +429,7 @@ TEST(FormatTokenLexerTest, FormattingOffComments) {
       {"a //quorl-format off\nb", "---"},
       {"// quorl-format off\na >> b", "-FFFF"},
       {"// quorl-format on\na", "--"},
+      {"a // quorl-format off\r\nb\r\n// quorl-format on\r\nc", "--F--"},
   };
   for (const Case &C : Cases) {
     SCOPED_TRACE(escape(C.Code));
