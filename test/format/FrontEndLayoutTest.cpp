@@ -9,6 +9,9 @@
 
 #include "AnnotatorTestSupport.h"
 
+#include "format/Format.h"
+#include "tooling/ApplyReplacements.h"
+
 #include "gtest/gtest.h"
 
 #include <string>
@@ -203,6 +206,34 @@ TEST(FrontEndLayoutTest, TopLevelReturnTypesBreakOnlyAtLevelZero) {
   EXPECT_EQ(F->Type, TokenType::FunctionDeclarationName);
   EXPECT_FALSE(F->MustBreakBefore) << "a member, at level 1";
   EXPECT_TRUE(G->MustBreakBefore);
+}
+
+} // namespace
+
+namespace {
+
+std::string formatted(const std::string &Code, const FormatStyle &Style) {
+  tooling::Range Whole(0, Code.size());
+  oxil::Expected<std::string> Out = tooling::applyAllReplacements(
+      Code, reformat(Style, Code, {Whole}, "test.cpp"));
+  if (!Out) {
+    oxil::consumeError(Out.takeError());
+    return "<replacements failed>";
+  }
+  return *Out;
+}
+
+// Formatted, unary operators that would merge keep their space, and
+// formatting again changes nothing.
+TEST(FrontEndLayoutTest, UnaryChainsSurviveFormatting) {
+  FormatStyle Style = getOXILStyle(LK::Cpp);
+  const std::string Input = "x=- -a;\ny=+ +a;\nz=- --a;\nw=+ ++a;\n"
+                            "p=& &x;\nq=a- -1;\nr=--a;\ns=-!a;\n";
+  const std::string Expected = "x = - -a;\ny = + +a;\nz = - --a;\n"
+                               "w = + ++a;\np = & &x;\nq = a - -1;\n"
+                               "r = --a;\ns = -!a;\n";
+  EXPECT_EQ(formatted(Input, Style), Expected);
+  EXPECT_EQ(formatted(Expected, Style), Expected);
 }
 
 } // namespace
