@@ -1,0 +1,156 @@
+//===- FormatTest.cpp - The reformat pipeline and the formatting pass -----===//
+
+#include "test/format/FormatTestSupport.h"
+
+#include "format/Format.h"
+#include "format/FormatStyle.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace oxil;
+using namespace quorl;
+using namespace quorl::format;
+using formattest::formatWhole;
+
+namespace {
+
+FormatStyle cppStyle() {
+  return getOXILStyle(FormatStyle::LanguageKind::Cpp);
+}
+
+TEST(FormatTest, LikelyXmlAndTransportStreamTests) {
+  EXPECT_TRUE(isLikelyXml("<a/>"));
+  EXPECT_TRUE(isLikelyXml(" \t\n\v\f\r<?xml version=\"1.0\"?>"));
+  EXPECT_FALSE(isLikelyXml("a <b>"));
+  EXPECT_FALSE(isLikelyXml(""));
+  EXPECT_FALSE(isLikelyXml("  "));
+
+  std::string Packet(189, 'x');
+  Packet[0] = Packet[188] = 'G';
+  EXPECT_TRUE(isMpegTS(Packet));
+  EXPECT_FALSE(isMpegTS(Packet.substr(0, 188) + ""));
+  Packet[188] = 'g';
+  EXPECT_FALSE(isMpegTS(Packet));
+}
+
+TEST(FormatTest, FormatsAWholeText) {
+  EXPECT_EQ("int a = 1;\nint b;\n", formatWhole("int   a=1;  int b;\n",
+                                                cppStyle()));
+  EXPECT_EQ("", formatWhole("", cppStyle()));
+}
+
+TEST(FormatTest, XmlLikeTextIsLeftAloneInEveryLanguage) {
+  const char *Code = "  <xml>  int  a ;\n";
+  for (auto Language :
+       {FormatStyle::LanguageKind::Cpp, FormatStyle::LanguageKind::Java,
+        FormatStyle::LanguageKind::JavaScript,
+        FormatStyle::LanguageKind::Proto}) {
+    SCOPED_TRACE(getLanguageName(Language).str());
+    EXPECT_TRUE(reformat(getOXILStyle(Language), Code,
+                         std::vector<tooling::Range>{tooling::Range(0, strlen(Code))})
+                    .empty());
+  }
+}
+
+TEST(FormatTest, TransportStreamIsLeftAloneOnlyForJavaScript) {
+  std::string Code = "G=1;";
+  Code += std::string(183, ' ');
+  Code += "\nG  =  2;\n";
+  ASSERT_EQ('G', Code[188]);
+  FormatStyle JS = getOXILStyle(FormatStyle::LanguageKind::JavaScript);
+  EXPECT_EQ(Code, formatWhole(Code, JS));
+  EXPECT_NE(Code, formatWhole(Code, cppStyle()));
+}
+
+TEST(FormatTest, DisableFormatGivesNoReplacements) {
+  FormatStyle Style = cppStyle();
+  Style.DisableFormat = true;
+  EXPECT_EQ("int   a=1;\n", formatWhole("int   a=1;\n", Style));
+}
+
+TEST(FormatTest, DerivesPointerAlignmentFromTheText) {
+  FormatStyle Style = cppStyle();
+  Style.DerivePointerAlignment = true;
+  Style.PointerAlignment = FormatStyle::PointerAlignmentStyle::Middle;
+  // Two stars against the name, one against the type: right.
+  EXPECT_EQ("int *a;\nint *b;\nint *c;\n",
+            formatWhole("int *a;\nint *b;\nint* c;\n", Style));
+  // One of each: left, as when nothing is written either way.
+  EXPECT_EQ("int* a;\nint* b;\n", formatWhole("int *a;\nint* b;\n", Style));
+  EXPECT_EQ("int* a;\n", formatWhole("int * a;\n", Style));
+}
+
+TEST(FormatTest, DerivesTheStandardFromTemplateClosers) {
+  FormatStyle Style = cppStyle();
+  Style.Standard = FormatStyle::LanguageStandard::Auto;
+  // ">>" closing two lists is newer than C++03: every closer pair joins.
+  EXPECT_EQ("A<B<C>> a;\nA<B<C>> b;\n",
+            formatWhole("A<B<C>> a;\nA<B<C> > b;\n", Style));
+  // Only "> >": the text is read as C++03, which needs the blank.
+  EXPECT_EQ("A<B<C> > b;\n", formatWhole("A<B<C> > b;\n", Style));
+}
+
+TEST(FormatTest, DerivesTheLineEnding) {
+  FormatStyle Style = cppStyle();
+  ASSERT_TRUE(Style.DeriveLineEnding);
+  // LF count 3, CR count 2: CRLF.
+  EXPECT_EQ("int a;\r\nint b;\r\nint c;\r\n",
+            formatWhole("int a;\r\nint  b;\r\nint c;\n", Style));
+  // LF count 4, CR count 2: the style's choice stands.
+  EXPECT_EQ("int a;\nint b;\nint c;\nint d;\n",
+            formatWhole("int a;\r\nint  b;\r\nint c;\nint d;\n", Style));
+  Style.UseCRLF = true;
+  EXPECT_EQ("int a;\r\nint b;\r\nint c;\r\nint d;\r\n",
+            formatWhole("int a;\r\nint  b;\r\nint c;\nint d;\n", Style));
+  // Not derived: the style alone decides.
+  Style.DeriveLineEnding = false;
+  Style.UseCRLF = false;
+  EXPECT_EQ("int a;\nint b;\n", formatWhole("int a;\r\nint  b;\r\n", Style));
+}
+
+TEST(FormatTest, StatusReportsTheFirstInvalidLine) {
+  FormattingAttemptStatus Status;
+  std::string Code = "int a;\nint b;\nint c = d);\nint   e;\n";
+  formatWhole(Code, cppStyle(), "<stdin>", &Status);
+  EXPECT_FALSE(Status.Complete);
+  EXPECT_EQ(3u, Status.Line);
+
+  FormattingAttemptStatus Clean;
+  formatWhole("int a;\n", cppStyle(), "<stdin>", &Clean);
+  EXPECT_TRUE(Clean.Complete);
+  EXPECT_EQ(0u, Clean.Line);
+}
+
+TEST(FormatTest, FormatsOnlyTheGivenRanges) {
+  std::string Code = "int   a;\nint   b;\nint   c;\n";
+  tooling::Replacements Replaces =
+      reformat(cppStyle(), Code, std::vector<tooling::Range>{tooling::Range(9, 0)});
+  Expected<std::string> Result = tooling::applyAllReplacements(Code, Replaces);
+  ASSERT_TRUE(static_cast<bool>(Result));
+  EXPECT_EQ("int   a;\nint b;\nint   c;\n", *Result);
+}
+
+TEST(FormatTest, FragmentsStartAtTheirColumns) {
+  // A fragment whose lines after the first stand at column 4.
+  std::string Code = "f(a,\nb);";
+  std::pair<tooling::Replacements, unsigned> Result = internal::reformat(
+      cppStyle(), Code, std::vector<tooling::Range>{tooling::Range(0, Code.size())}, 10, 4, 4,
+      "<stdin>", nullptr);
+  Expected<std::string> Text =
+      tooling::applyAllReplacements(Code, Result.first);
+  ASSERT_TRUE(static_cast<bool>(Text));
+  EXPECT_EQ("f(a, b);", *Text);
+}
+
+TEST(FormatTest, SortIncludesMovesNothingYet) {
+  unsigned Cursor = 7;
+  std::string Code = "#include <b>\n#include <a>\n";
+  EXPECT_TRUE(sortIncludes(cppStyle(), Code, std::vector<tooling::Range>{tooling::Range(0, Code.size())},
+                           "a.cc", &Cursor)
+                  .empty());
+  EXPECT_EQ(7u, Cursor);
+}
+
+} // namespace

@@ -1,0 +1,217 @@
+//===- quorl-format-driver.cpp - Formatting files end to end --------------===//
+//
+// A small driver over the formatting library for end-to-end checks and
+// benchmarks, until the command-line tool exists.
+//
+//   quorl-format-driver [-style=STYLE] [-assume-filename=NAME] [-check]
+//                       [-o=FILE] [-stats] [FILE...]
+//
+// Formats each file (standard input without files) as a whole and prints
+// the result. -check prints, per file, whether formatting the result again
+// changes nothing and whether its tokens equal the input's, instead of the
+// text; -o writes the formatted text of the (single) file there. -stats
+// reports, on standard error, the wall time of the whole run and of the
+// stages (lexing, parsing, annotating, layout), the search nodes and the
+// peak resident memory. STYLE is a predefined style name, inline YAML
+// ("{...}"), or "file" (the default) to look for a configuration file.
+//
+//===----------------------------------------------------------------------===//
+
+#include "test/format/FormatTestSupport.h"
+
+#include "format/AnnotatedLine.h"
+#include "format/Encoding.h"
+#include "format/FormatTokenLexer.h"
+#include "format/TokenAnalyzer.h"
+#include "format/UnwrappedLineFormatter.h"
+#include "format/UnwrappedLineParser.h"
+#include "support/MemoryBuffer.h"
+#include "support/raw_ostream.h"
+
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+using namespace oxil;
+using namespace quorl;
+using namespace quorl::format;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point Start) {
+  return std::chrono::duration<double>(Clock::now() - Start).count();
+}
+
+/// Consumes the parser's lines without keeping them.
+struct NullConsumer : UnwrappedLineConsumer {
+  void consumeUnwrappedLine(const UnwrappedLine &) override { ++Lines; }
+  void finishRun() override {}
+  unsigned Lines = 0;
+};
+
+/// Lexes, parses and annotates, and stops there.
+class AnnotateOnly : public TokenAnalyzer {
+public:
+  using TokenAnalyzer::TokenAnalyzer;
+
+protected:
+  std::pair<tooling::Replacements, unsigned>
+  analyze(TokenAnnotator &, SmallVectorImpl<AnnotatedLine *> &,
+          FormatTokenLexer &) override {
+    return {tooling::Replacements(), 0};
+  }
+};
+
+struct StageTimes {
+  double Lex = 0, LexParse = 0, LexParseAnnotate = 0, Whole = 0;
+};
+
+/// Times the pipeline's stages over Code: each measurement runs the stages
+/// before it again, so a stage's time is the difference of two of them.
+void timeStages(StringRef Code, StringRef FileName, const FormatStyle &Style,
+                StageTimes &Times) {
+  std::vector<tooling::Range> Ranges{
+      tooling::Range(0, static_cast<unsigned>(Code.size()))};
+  encoding::Encoding Enc = encoding::detectEncoding(Code);
+  {
+    Environment Env(Code, FileName, Ranges);
+    auto Start = Clock::now();
+    FormatTokenLexer Lexer(Env.getSourceManager(), Env.getFileID(), 0, Style,
+                           Enc);
+    Lexer.lex();
+    Times.Lex += secondsSince(Start);
+  }
+  {
+    Environment Env(Code, FileName, Ranges);
+    auto Start = Clock::now();
+    FormatTokenLexer Lexer(Env.getSourceManager(), Env.getFileID(), 0, Style,
+                           Enc);
+    ArrayRef<FormatToken *> Tokens = Lexer.lex();
+    NullConsumer Consumer;
+    UnwrappedLineParser Parser(Style, Lexer.getKeywords(), 0, Tokens,
+                               Consumer);
+    Parser.parse();
+    Times.LexParse += secondsSince(Start);
+  }
+  {
+    Environment Env(Code, FileName, Ranges);
+    auto Start = Clock::now();
+    AnnotateOnly(Env, Style).process();
+    Times.LexParseAnnotate += secondsSince(Start);
+  }
+}
+
+bool readInput(StringRef Path, std::string &Out) {
+  ErrorOr<std::unique_ptr<MemoryBuffer>> Buffer =
+      Path == "-" ? MemoryBuffer::getSTDIN() : MemoryBuffer::getFile(Path);
+  if (!Buffer) {
+    errs() << "error: cannot read " << Path << ": "
+           << Buffer.getError().message() << "\n";
+    return false;
+  }
+  Out = (*Buffer)->getBuffer().str();
+  return true;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+  std::string StyleName = "file";
+  std::string AssumeFileName;
+  std::string OutputPath;
+  bool Check = false;
+  bool Stats = false;
+  std::vector<std::string> Files;
+  for (int I = 1; I < argc; ++I) {
+    StringRef Arg = argv[I];
+    if (Arg.consume_front("-style="))
+      StyleName = Arg.str();
+    else if (Arg.consume_front("-assume-filename="))
+      AssumeFileName = Arg.str();
+    else if (Arg.consume_front("-o="))
+      OutputPath = Arg.str();
+    else if (Arg == "-check")
+      Check = true;
+    else if (Arg == "-stats")
+      Stats = true;
+    else if (Arg.startswith("-") && Arg != "-") {
+      errs() << "error: unknown option " << Arg << "\n";
+      return 2;
+    } else
+      Files.push_back(Arg.str());
+  }
+  if (Files.empty())
+    Files.push_back("-");
+
+  auto Start = Clock::now();
+  StageTimes Times;
+  bool Failed = false;
+  for (const std::string &File : Files) {
+    std::string Code;
+    if (!readInput(File, Code)) {
+      Failed = true;
+      continue;
+    }
+    std::string FileName =
+        !AssumeFileName.empty() ? AssumeFileName
+                                : (File == "-" ? std::string("<stdin>") : File);
+    Expected<FormatStyle> Style = getStyle(StyleName, FileName, "OXIL", Code);
+    if (!Style) {
+      errs() << "error: " << toString(Style.takeError()) << "\n";
+      Failed = true;
+      continue;
+    }
+
+    auto FormatStart = Clock::now();
+    FormattingAttemptStatus Status;
+    std::string Formatted =
+        formattest::formatWhole(Code, *Style, FileName, &Status);
+    Times.Whole += secondsSince(FormatStart);
+    if (Stats)
+      timeStages(Code, FileName, *Style, Times);
+
+    if (!OutputPath.empty()) {
+      std::error_code EC;
+      raw_fd_ostream Out(OutputPath, EC);
+      if (EC) {
+        errs() << "error: cannot write " << OutputPath << "\n";
+        return 1;
+      }
+      Out << Formatted;
+    }
+    if (Check) {
+      std::string Again = formattest::formatWhole(Formatted, *Style, FileName);
+      bool Idempotent = Again == Formatted;
+      bool TokensKept = formattest::significantTokens(Code, *Style) ==
+                        formattest::significantTokens(Formatted, *Style);
+      outs() << File << "\tidempotent=" << (Idempotent ? 1 : 0)
+             << "\ttokens=" << (TokensKept ? 1 : 0)
+             << "\tcomplete=" << (Status.Complete ? 1 : 0) << "\n";
+    } else if (OutputPath.empty()) {
+      outs() << Formatted;
+    }
+  }
+
+  if (Stats) {
+    struct rusage Usage;
+    getrusage(RUSAGE_SELF, &Usage);
+    double LayoutTime = Times.Whole - Times.LexParseAnnotate;
+    char Text[512];
+    snprintf(Text, sizeof(Text),
+             "wall %.4f s (formatting %.4f s)\n"
+             "lex %.4f s\nparse %.4f s\nannotate %.4f s\nlayout %.4f s\n"
+             "search-nodes %llu\npeak-rss-kib %ld\n",
+             secondsSince(Start), Times.Whole, Times.Lex,
+             Times.LexParse - Times.Lex,
+             Times.LexParseAnnotate - Times.LexParse,
+             LayoutTime > 0 ? LayoutTime : 0.0, getSearchNodeCount(),
+             static_cast<long>(Usage.ru_maxrss));
+    errs() << Text;
+  }
+  return Failed ? 1 : 0;
+}
