@@ -1,8 +1,9 @@
 //===- AnnotatedLineDump.h - Annotated lines as text for tests ---*- C++ -*-===//
 //
 // A text lexed and annotated as a single line (every token but the end of
-// file), and a printer that writes the annotation of each token on one line
-// so that test tables hold the expected annotation as plain strings.
+// file), or run through the whole front end as a pass runs it, and a
+// printer that writes the annotation of each token on one line so that test
+// tables hold the expected annotation as plain strings.
 //
 //===----------------------------------------------------------------------===//
 
@@ -21,6 +22,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace quorl {
 namespace format {
@@ -128,6 +131,72 @@ private:
   std::unique_ptr<AnnotatedLine> Line;
   std::unique_ptr<TokenAnnotator> Annotator;
 };
+
+/// The name of a line type, for test output.
+inline const char *lineTypeName(LineType Type) {
+  switch (Type) {
+  case LineType::Invalid:
+    return "Invalid";
+  case LineType::Import:
+    return "Import";
+  case LineType::PreprocessorDirective:
+    return "PreprocessorDirective";
+  case LineType::ObjCDecl:
+    return "ObjCDecl";
+  case LineType::ObjCMethodDecl:
+    return "ObjCMethodDecl";
+  case LineType::ObjCProperty:
+    return "ObjCProperty";
+  case LineType::Other:
+    return "Other";
+  case LineType::VirtualFunctionDecl:
+    return "VirtualFunctionDecl";
+  }
+  return "?";
+}
+
+/// Runs the front end over Code as a pass does (lexer, unwrapped-line
+/// parser, annotator) and prints the lines of the first run, each as its
+/// type, ": " and its dump, a line's child lines after it indented by two
+/// blanks per depth.
+class DumpPass : public TokenAnalyzer {
+public:
+  DumpPass(const Environment &Env, const FormatStyle &Style, unsigned What)
+      : TokenAnalyzer(Env, Style), What(What) {}
+
+  std::vector<std::string> Lines;
+
+private:
+  std::pair<tooling::Replacements, unsigned>
+  analyze(TokenAnnotator &Annotator,
+          oxil::SmallVectorImpl<AnnotatedLine *> &AnnotatedLines,
+          FormatTokenLexer &Tokens) override {
+    (void)Annotator;
+    (void)Tokens;
+    if (++Runs == 1)
+      for (const AnnotatedLine *Line : AnnotatedLines)
+        print(*Line, "");
+    return {tooling::Replacements(), 0};
+  }
+  void print(const AnnotatedLine &Line, const std::string &Indent) {
+    Lines.push_back(Indent + lineTypeName(Line.Type) + ": " +
+                    dump(Line, What));
+    for (const AnnotatedLine *Child : Line.Children)
+      print(*Child, Indent + "  ");
+  }
+
+  unsigned What;
+  unsigned Runs = 0;
+};
+
+inline std::vector<std::string> parsedDump(oxil::StringRef Code,
+                                           const FormatStyle &Style,
+                                           unsigned What) {
+  Environment Env(Code, "test.cpp", {});
+  DumpPass Pass(Env, Style, What);
+  Pass.process();
+  return Pass.Lines;
+}
 
 } // namespace annotatortest
 } // namespace format

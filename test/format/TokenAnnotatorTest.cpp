@@ -46,28 +46,6 @@ void checkTable(const Case (&Cases)[N], unsigned What, LineSetup Base = {}) {
   checkTable(Cases, Cases + N, What, Base);
 }
 
-const char *lineTypeName(LineType Type) {
-  switch (Type) {
-  case LineType::Invalid:
-    return "Invalid";
-  case LineType::Import:
-    return "Import";
-  case LineType::PreprocessorDirective:
-    return "PreprocessorDirective";
-  case LineType::ObjCDecl:
-    return "ObjCDecl";
-  case LineType::ObjCMethodDecl:
-    return "ObjCMethodDecl";
-  case LineType::ObjCProperty:
-    return "ObjCProperty";
-  case LineType::Other:
-    return "Other";
-  case LineType::VirtualFunctionDecl:
-    return "VirtualFunctionDecl";
-  }
-  return "?";
-}
-
 std::string lineTypeOf(const std::string &Code, LK Language,
                        bool MustBeDeclaration = false, unsigned Level = 0) {
   LineSetup Setup;
@@ -521,6 +499,73 @@ TEST(TokenAnnotatorTest, Predicates) {
   Braces[0].Type = TokenType::Unknown;
   Braces[0].BlockKind = BraceBlockKind::BracedInit;
   EXPECT_FALSE(isAllmanBrace(Braces[0]));
+}
+
+} // namespace
+
+namespace {
+
+// The same rules over the lines the unwrapped-line parser makes, with the
+// roles and brace kinds it gives.
+TEST(TokenAnnotatorTest, LinesOfTheParser) {
+  struct Row {
+    const char *Code;
+    std::vector<std::string> Lines;
+  };
+  const Row Rows[] = {
+      // A lambda: its body is a child line of the '{'.
+      {"auto f = [](int a) { return a * 2; };\n",
+       {"Other: auto f{StartOfName} ={BinaryOperator} [{LambdaLSquare} "
+        "]{@1.2} ( int{@1.2} a{StartOfName,@1.2} ){@1.2} {{LambdaLBrace} "
+        "}{@1.2} ;",
+        "  Other: return a *{BinaryOperator} 2 ;", "Other: "}},
+      {"void f() {\n  int *p = &x;\n  if (a < b && c > d)\n    g(a, b);\n}\n",
+       {"Other: void f{StartOfName} ( ){@1.2} {{FunctionLBrace}",
+        "Other: int *{PointerOrReference} p{StartOfName} ={BinaryOperator} "
+        "&{UnaryOperator} x ;",
+        "Other: if ( a{@1.2} <{BinaryOperator,@1.2} b{@1.2} "
+        "&&{BinaryOperator,@1.2} c{@1.2} >{BinaryOperator,@1.2} d{@1.2} "
+        "){@1.2}",
+        "Other: g ( a{@1.2} ,{@1.2} b{@1.2} ){@1.2} ;", "Other: }",
+        "Other: "}},
+      {"struct A { int a : 3; };\n",
+       {"Other: struct A {", "Other: int a{StartOfName} :{BitFieldColon} 3 ;",
+        "Other: } ;", "Other: "}},
+      // The first run takes the first branch of each conditional.
+      {"#include <a.h>\n#if A\nint x;\n#else\nint y;\n#endif\n",
+       {"Import: # include <{BinaryOperator} a{ImplicitStringLiteral} "
+        ".{ImplicitStringLiteral} h{ImplicitStringLiteral} "
+        ">{ImplicitStringLiteral}",
+        "PreprocessorDirective: # if A", "Other: int x{StartOfName} ;",
+        "PreprocessorDirective: # else", "PreprocessorDirective: # endif",
+        "Other: "}},
+  };
+  for (const Row &R : Rows) {
+    SCOPED_TRACE(R.Code);
+    EXPECT_EQ(R.Lines, parsedDump(R.Code, getOXILStyle(LK::Cpp), Roles | Levels));
+  }
+}
+
+// Sixty comparisons in one braced list: valid, every '<' a comparison.
+TEST(TokenAnnotatorTest, ManyComparisonsThroughTheParser) {
+  std::string Code = "bool t[] = {";
+  for (unsigned I = 0; I < 60; ++I)
+    Code += (I ? ", a" : "a") + std::to_string(I) + " < b" + std::to_string(I);
+  Code += "};\n";
+  std::vector<std::string> Lines = parsedDump(Code, getOXILStyle(LK::Cpp), Roles);
+  ASSERT_EQ(2u, Lines.size());
+  EXPECT_EQ(0u, Lines[0].find("Other: bool t{StartOfName} "
+                              "[{ArraySubscriptLSquare} ] ={BinaryOperator} { "
+                              "a0 <{BinaryOperator} b0 , a1 <{BinaryOperator} "))
+      << Lines[0];
+  EXPECT_EQ(std::string::npos, Lines[0].find("TemplateOpener"));
+}
+
+TEST(TokenAnnotatorTest, DeepNestingThroughTheParser) {
+  std::vector<std::string> Lines = parsedDump(
+      "x = " + std::string(200000, '(') + ";\n", getOXILStyle(LK::Cpp), 0);
+  ASSERT_FALSE(Lines.empty());
+  EXPECT_EQ(0u, Lines[0].find("Invalid: "));
 }
 
 } // namespace
