@@ -21,6 +21,11 @@ namespace {
 constexpr int PrecedenceUnaryOperator = prec::PointerToMember + 1;
 constexpr int PrecedenceArrowAndPeriod = prec::PointerToMember + 2;
 
+// Nested parse calls beyond which operands are not descended into. Brackets
+// cost one call per level and a line nests at most 50 brackets, but each
+// conditional of a chain "a ? b : c ? d : ..." nests one more level.
+constexpr unsigned MaxParseDepth = 2500;
+
 class ExpressionParser {
 public:
   ExpressionParser(const FormatStyle &Style, const AdditionalKeywords &Keywords,
@@ -42,6 +47,7 @@ private:
   const FormatStyle &Style;
   const AdditionalKeywords &Keywords;
   FormatToken *Current;
+  unsigned Depth = 0;
 };
 
 } // namespace
@@ -63,6 +69,14 @@ void ExpressionParser::parse(int Precedence) {
   // 2.
   if (!Current || Precedence > PrecedenceArrowAndPeriod)
     return;
+  // Too deep: the caller's loop passes the rest at its own level.
+  if (Depth >= MaxParseDepth)
+    return;
+  struct DepthGuard {
+    unsigned &D;
+    explicit DepthGuard(unsigned &D) : D(D) { ++D; }
+    ~DepthGuard() { --D; }
+  } Guard(Depth);
 
   // 3.
   if (Precedence == prec::Conditional) {

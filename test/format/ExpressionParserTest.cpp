@@ -113,3 +113,21 @@ TEST(ExpressionParserTest, InvalidLinesAreNotParsed) {
 }
 
 } // namespace
+
+namespace {
+
+// A long chain of conditionals nests one level per "?": the parser stops
+// descending instead of exhausting the stack.
+TEST(ExpressionParserTest, LongConditionalChains) {
+  std::string Code = "x = a";
+  for (unsigned I = 0; I < 100000; ++I)
+    Code += " ? b : a";
+  Code += ";";
+  AnnotatedText Text(Code, getOXILStyle(LK::Cpp));
+  EXPECT_EQ(LineType::Other, Text.line().Type);
+  // The outer expressions are still marked.
+  EXPECT_EQ(prec::Assignment, Text[0].FakeLParens.back());
+  EXPECT_EQ(prec::Conditional, Text[2].FakeLParens.back());
+}
+
+} // namespace
