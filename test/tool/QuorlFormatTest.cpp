@@ -13,7 +13,9 @@
 
 #include "gtest/gtest.h"
 
+#include <algorithm>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using testsupport::ChildResult;
 using testsupport::TempDir;
@@ -55,6 +57,8 @@ void writeFiles(const TempDir &Dir) {
   Dir.write("bom8.cpp", "\xEF\xBB\xBFint x;\n");
   Dir.write("args.rsp", "-style=Google\n-dump-config\n");
   Dir.write("style.rsp", "-style=Nonsense\n");
+  Dir.write("messy.cpp", "int  x ;\nint   y;\n");
+  Dir.write("style/.quorl-format", "BasedOnStyle: GNU\n");
 }
 
 void checkRows(const std::vector<Row> &Rows) {
@@ -352,6 +356,145 @@ TEST(QuorlFormatTest, DumpConfigFindsTheConfigurationFile) {
   EXPECT_EQ(Result.Out, "");
   EXPECT_EQ(Result.Err, "Configuration file(s) do(es) not support C++: " +
                             Dir.path() + "/sub/.quorl-format\n");
+}
+
+// Text that needs three changes under the base style.
+const std::string Messy = "int  x ;\nint   y;\n";
+const std::string Tidy = "int x;\nint y;\n";
+const std::string MessyReplacements =
+    "<replacement offset='3' length='2'> </replacement>\n"
+    "<replacement offset='6' length='1'></replacement>\n"
+    "<replacement offset='12' length='3'> </replacement>\n";
+
+std::string warning(const std::string &Kind, const std::string &Where,
+                    const std::string &Line, unsigned Column) {
+  return Where + ":" + Kind + ": code should be quorl-formatted "
+                              "[-Wquorl-format-violations]\n" +
+         Line + "\n" + std::string(Column - 1, ' ') + "^\n";
+}
+
+TEST(QuorlFormatTest, OutputsOfNeededChanges) {
+  const std::string W1 = warning(" warning", "<stdin>:1:4", "int  x ;", 4);
+  const std::string W2 = warning(" warning", "<stdin>:1:7", "int  x ;", 7);
+  const std::string W3 = warning(" warning", "<stdin>:2:4", "int   y;", 4);
+  const std::string E1 = warning(" error", "<stdin>:1:4", "int  x ;", 4);
+  const std::string E2 = warning(" error", "<stdin>:1:7", "int  x ;", 7);
+  checkRows({
+      {{"-style=OXIL"}, Messy, Tidy, "", 0},
+      {{"-style=OXIL", "%T/messy.cpp"}, "", Tidy, "", 0},
+      {{"-style=OXIL", "-output-replacements-xml"},
+       Messy,
+       Envelope + MessyReplacements + "</replacements>\n",
+       "",
+       0},
+      {{"-style=OXIL", "-output-replacements-xml", "-cursor=14"},
+       Messy,
+       Envelope + "<cursor>10</cursor>\n" + MessyReplacements +
+           "</replacements>\n",
+       "",
+       0},
+      {{"-style=OXIL", "-cursor=14"},
+       Messy,
+       "{ \"Cursor\": 10, \"IncompleteFormat\": false }\n" + Tidy,
+       "",
+       0},
+      // Line breaks in replacement texts are character references.
+      {{"-style=OXIL", "-output-replacements-xml"},
+       "int x; int y;\r\n",
+       Envelope +
+           "<replacement offset='6' length='1'>&#13;&#10;</replacement>\n"
+           "</replacements>\n",
+       "",
+       0},
+      // Only the ranges asked for change.
+      {{"-style=OXIL", "-lines=2:2"}, Messy, "int  x ;\nint y;\n", "", 0},
+      {{"-style=OXIL", "-offset=9", "-output-replacements-xml"},
+       Messy,
+       Envelope +
+           "<replacement offset='12' length='3'> </replacement>\n"
+           "</replacements>\n",
+       "",
+       0},
+      // Dry runs: one diagnostic per change, at its place in the input.
+      {{"-style=OXIL", "-n"}, Messy, "", W1 + W2 + W3, 0},
+      {{"-style=OXIL", "--dry-run", "-output-replacements-xml"},
+       Messy,
+       "",
+       W1 + W2 + W3,
+       0},
+      {{"-style=OXIL", "-n", "-Werror"}, Messy, "", E1 + E2 +
+           warning(" error", "<stdin>:2:4", "int   y;", 4), 1},
+      {{"-style=OXIL", "-n", "-Werror", "-ferror-limit=2"}, Messy, "",
+       E1 + E2, 1},
+      {{"-style=OXIL", "-n", "-ferror-limit=1"}, Messy, "", W1, 0},
+      {{"-style=OXIL", "-n", "-Wno-quorl-format-violations", "-Werror"},
+       Messy, "", "", 1},
+      {{"-style=OXIL", "-n", "-Wquorl-format-violations=false"}, Messy, "",
+       "", 0},
+      {{"-style=OXIL", "-n", "-fno-color-diagnostics", "%T/messy.cpp"},
+       "",
+       "",
+       warning(" warning", "%T/messy.cpp:1:4", "int  x ;", 4) +
+           warning(" warning", "%T/messy.cpp:1:7", "int  x ;", 7) +
+           warning(" warning", "%T/messy.cpp:2:4", "int   y;", 4),
+       0},
+      // The assumed name picks the language and the style search.
+      {{"-style=file", "-assume-filename=%T/style/x.cpp"},
+       "int f() { return 1; }\n",
+       "int\nf ()\n{\n  return 1;\n}\n",
+       "",
+       0},
+  });
+}
+
+TEST(QuorlFormatTest, InPlaceWritesEveryChangedFile) {
+  TempDir Dir;
+  std::string A = Dir.write("a.cpp", Messy);
+  std::string B = Dir.write("b.cpp", "int   z;\n");
+  std::string Same = Dir.write("same.cpp", Tidy);
+  std::string Target = Dir.write("target.cpp", Messy);
+  ASSERT_EQ(symlink("target.cpp", (Dir / "link.cpp").c_str()), 0);
+  ASSERT_EQ(chmod(A.c_str(), 0640), 0);
+  ASSERT_EQ(chmod(Target.c_str(), 0604), 0);
+
+  ChildResult Result =
+      run({"-style=OXIL", "-i", A, B, Same, Dir / "link.cpp"});
+  EXPECT_EQ(Result.Status, 0);
+  EXPECT_EQ(Result.Out, "");
+  EXPECT_EQ(Result.Err, "");
+  EXPECT_EQ(testsupport::readFile(A), Tidy);
+  EXPECT_EQ(testsupport::readFile(B), "int z;\n");
+  EXPECT_EQ(testsupport::readFile(Same), Tidy);
+  EXPECT_EQ(testsupport::readFile(Target), Tidy);
+
+  struct stat St;
+  ASSERT_EQ(stat(A.c_str(), &St), 0);
+  EXPECT_EQ(St.st_mode & 07777, 0640u);
+  // The link stays a link; its target got the text and keeps its bits.
+  ASSERT_EQ(lstat((Dir / "link.cpp").c_str(), &St), 0);
+  EXPECT_TRUE(S_ISLNK(St.st_mode));
+  ASSERT_EQ(stat(Target.c_str(), &St), 0);
+  EXPECT_EQ(St.st_mode & 07777, 0604u);
+}
+
+// A file whose new text cannot be written fails; the others are still
+// written. A name at the length limit leaves no room for the temporary
+// file's suffix.
+TEST(QuorlFormatTest, InPlaceWriteFailureGoesOnWithTheOtherFiles) {
+  TempDir Dir;
+  std::string Long = Dir.write(std::string(250, 'l') + ".cpp", Messy);
+  std::string Small = Dir.write("small.cpp", "int  y;\n");
+  ChildResult Result = run({"-style=OXIL", "-i", Long, Small});
+  EXPECT_EQ(Result.Status, 1);
+  EXPECT_EQ(Result.Out, "");
+  EXPECT_EQ(Result.Err.find("error: unable to make temporary file: " + Long +
+                            "-"),
+            0u)
+      << Result.Err;
+  EXPECT_EQ(std::count(Result.Err.begin(), Result.Err.end(), '\n'), 1)
+      << Result.Err;
+  EXPECT_EQ(testsupport::readFile(Long), Messy);
+  EXPECT_EQ(testsupport::readFile(Small), "int y;\n");
 }
 
 // A file that needs no change is not written at all.
