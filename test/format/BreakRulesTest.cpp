@@ -376,3 +376,59 @@ TEST(BreakRulesTest, IndentLevelsFollowBlocks) {
 }
 
 } // namespace
+
+namespace {
+
+// In an Objective-C message, a break before a later selector part costs
+// less nesting penalty than before anything else.
+TEST(BreakRulesTest, SelectorPartsAddLittleNestingPenalty) {
+  FormatStyle Style = getOXILStyle(LK::ObjC);
+  LexedLine L("[a b:c d:e f:g]", Style);
+  // Tokens: [ a b : c d : e f : g ]
+  const size_t Parts[] = {2, 5, 8};
+  for (unsigned I = 0; I < 3; ++I) {
+    L[Parts[I]].Type = TT::SelectorName;
+    L[Parts[I]].ParameterIndex = I;
+  }
+  for (size_t I = 0; I < L.size(); ++I)
+    L[I].BindingStrength = 3;
+  L.annotator().calculateFormattingInformation(L.line());
+  // Selector names cost nothing themselves; the first part takes the full
+  // nesting addition, the second a quarter of it, later ones none.
+  EXPECT_EQ(L[2].SplitPenalty, 20u * 3);
+  EXPECT_EQ(L[5].SplitPenalty, 5u * 3);
+  EXPECT_EQ(L[8].SplitPenalty, 0u);
+  EXPECT_EQ(L[4].SplitPenalty, 3u + 20 * 3) << "other tokens add 20 per level";
+
+  // Outside Objective-C every token takes the full addition.
+  FormatStyle Cpp = getOXILStyle(LK::Cpp);
+  LexedLine C("[a b:c d:e]", Cpp);
+  C[5].Type = TT::SelectorName;
+  C[5].ParameterIndex = 1;
+  for (size_t I = 0; I < C.size(); ++I)
+    C[I].BindingStrength = 3;
+  C.annotator().calculateFormattingInformation(C.line());
+  EXPECT_EQ(C[5].SplitPenalty, 20u * 3);
+}
+
+// The unbreakable tail restarts at every token that can be broken before,
+// at comments and at string literals.
+TEST(BreakRulesTest, UnbreakableTailLengths) {
+  FormatStyle Style = getOXILStyle(LK::Cpp);
+  LexedLine L("a b \"s\" c d /*x*/ e", Style);
+  const bool CanBreak[] = {false, false, false, true, false, false, false};
+  for (size_t I = 0; I < L.size(); ++I) {
+    L[I].CanBreakBefore = CanBreak[I];
+    L[I].SpacesRequiredBefore = I ? 1 : 0;
+  }
+  L.annotator().calculateUnbreakableTailLengths(L.line());
+  // From the end: e; the comment resets; d; c can be broken before; the
+  // string resets; b; a.
+  const unsigned Tails[] = {2, 0, 0, 2, 0, 2, 0};
+  for (size_t I = 0; I < L.size(); ++I) {
+    SCOPED_TRACE(L[I].TokenText.str());
+    EXPECT_EQ(L[I].UnbreakableTailLength, Tails[I]);
+  }
+}
+
+} // namespace
