@@ -182,7 +182,8 @@ unsigned CommaSeparatedList::formatAfterToken(LineState &State,
       !LBrace->isOneOf(tok::left_brace, TokenType::ArrayInitializerLSquare) ||
       LBrace->BlockKind == BraceBlockKind::Block ||
       LBrace->is(TokenType::DictLiteral) ||
-      (LBrace->Next && LBrace->Next->is(TokenType::DesignatedInitializerPeriod)))
+      (LBrace->Next &&
+       LBrace->Next->is(TokenType::DesignatedInitializerPeriod)))
     return 0;
 
   // 3. The room left, counting the first item's token already placed.

@@ -104,8 +104,9 @@ static bool closesScopeAfterBlock(const FormatToken &Tok) {
 /// The width from Tok to the end of the unbreakable run after its matching
 /// bracket. A nested braced list whose level breaks before its closing
 /// brace ends the run at that brace.
-static unsigned getLengthToMatchingParen(const FormatToken &Tok,
-                                         const oxil::SmallVectorImpl<ParenState> &Stack) {
+static unsigned
+getLengthToMatchingParen(const FormatToken &Tok,
+                         const oxil::SmallVectorImpl<ParenState> &Stack) {
   if (!Tok.MatchingParen)
     return 0;
   const FormatToken *End = Tok.MatchingParen;
@@ -485,7 +486,8 @@ bool ContinuationIndenter::mustBreak(const LineState &State) {
        Previous.is(tok::comma) || Current.NestingLevel < 2) &&
       !Previous.isOneOf(tok::keyword_return, tok::less_less, tok::at,
                         Keywords.kw_dollar) &&
-      !Previous.isOneOf(TokenType::ConditionalExpr, TokenType::InlineAsmColon) &&
+      !Previous.isOneOf(TokenType::ConditionalExpr,
+                        TokenType::InlineAsmColon) &&
       nextIsMultilineString(State))
     return true;
 
@@ -530,7 +532,8 @@ bool ContinuationIndenter::mustBreak(const LineState &State) {
   if (((Current.is(TokenType::FunctionDeclarationName) &&
         !(Style.Language == LK::CSharp &&
           Style.AlwaysBreakAfterReturnType == RTBS::None)) ||
-       (Current.is(tok::keyword_operator) && Previous.isNot(tok::colon_colon))) &&
+       (Current.is(tok::keyword_operator) &&
+        Previous.isNot(tok::colon_colon))) &&
       Previous.isNot(tok::keyword_template) && Top.BreakBeforeParameter)
     return true;
 
@@ -825,8 +828,9 @@ unsigned ContinuationIndenter::addTokenOnNewLine(LineState &State,
             Style.IndentWrappedFunctionNames)
           MinIndent = std::max(MinIndent, State.FirstIndent +
                                               Style.ContinuationIndentWidth);
-        Top.ColonPos = MinIndent + std::max(NextNonComment.LongestObjCSelectorName,
-                                            NextNonComment.ColumnWidth);
+        Top.ColonPos =
+            MinIndent + std::max(NextNonComment.LongestObjCSelectorName,
+                                 NextNonComment.ColumnWidth);
       }
     } else if (Top.AlignColons && Top.ColonPos <= NextNonComment.ColumnWidth) {
       Top.ColonPos = State.Column + NextNonComment.ColumnWidth;
@@ -969,7 +973,8 @@ unsigned ContinuationIndenter::getNewLineColumn(const LineState &State) {
   // 6. A closing parenthesis that ends the statement or precedes its body.
   if (Current.is(tok::right_paren) && Below &&
       (!Current.Next ||
-       Current.Next->isOneOf(tok::semicolon, tok::keyword_const, tok::left_brace)))
+       Current.Next->isOneOf(tok::semicolon, tok::keyword_const,
+                             tok::left_brace)))
     return Below->LastSpace;
 
   // 7. The end of a template-string substitution.
@@ -1353,7 +1358,8 @@ void ContinuationIndenter::moveStatePastScopeOpener(LineState &State,
       opensProtoMessageField(Current, Style)) {
     // 3. Braced lists and array literals.
     if (Current.opensBlockOrBlockTypeList(Style))
-      NewIndent = Style.IndentWidth + std::min(State.Column, Top.NestedBlockIndent);
+      NewIndent =
+          Style.IndentWidth + std::min(State.Column, Top.NestedBlockIndent);
     else
       NewIndent = Top.LastSpace + Style.ContinuationIndentWidth;
     const FormatToken *NextNoComment = Current.getNextNonComment();

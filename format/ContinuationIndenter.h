@@ -36,7 +36,8 @@ class WhitespaceManager;
 struct RawStringFormatStyleManager {
   explicit RawStringFormatStyleManager(const FormatStyle &CodeStyle);
 
-  oxil::Optional<FormatStyle> getDelimiterStyle(oxil::StringRef Delimiter) const;
+  oxil::Optional<FormatStyle>
+  getDelimiterStyle(oxil::StringRef Delimiter) const;
   oxil::Optional<FormatStyle>
   getEnclosingFunctionStyle(oxil::StringRef EnclosingFunction) const;
 
@@ -176,7 +177,8 @@ private:
 
 /// The delimiter of a raw string literal's text (R"delim(...)delim"), or
 /// none when the text is no raw string.
-oxil::Optional<oxil::StringRef> getRawStringDelimiter(oxil::StringRef TokenText);
+oxil::Optional<oxil::StringRef>
+getRawStringDelimiter(oxil::StringRef TokenText);
 
 } // namespace format
 } // namespace quorl

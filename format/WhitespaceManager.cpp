@@ -60,22 +60,22 @@ void WhitespaceManager::replaceWhitespace(FormatToken &Tok, unsigned Newlines,
                                           bool InPPDirective) {
   if (Tok.Finalized)
     return;
-  Tok.Decision = Newlines > 0 ? FormatDecision::Break : FormatDecision::Continue;
-  Changes.push_back(Change(Tok, /*CreateReplacement=*/true, Tok.WhitespaceRange,
-                           StartOfTokenColumn, Newlines, "", "",
-                           InPPDirective && !Tok.IsFirst,
-                           static_cast<int>(Spaces), /*IsInsideToken=*/false));
+  Tok.Decision =
+      Newlines > 0 ? FormatDecision::Break : FormatDecision::Continue;
+  Changes.emplace_back(Tok, /*CreateReplacement=*/true, Tok.WhitespaceRange,
+                       StartOfTokenColumn, Newlines, "", "",
+                       InPPDirective && !Tok.IsFirst, static_cast<int>(Spaces),
+                       /*IsInsideToken=*/false);
 }
 
 void WhitespaceManager::addUntouchableToken(const FormatToken &Tok,
                                             bool InPPDirective) {
   if (Tok.Finalized)
     return;
-  Changes.push_back(Change(Tok, /*CreateReplacement=*/false,
-                           Tok.WhitespaceRange, Tok.OriginalColumn,
-                           Tok.NewlinesBefore, "", "",
-                           InPPDirective && !Tok.IsFirst, /*Spaces=*/0,
-                           /*IsInsideToken=*/false));
+  Changes.emplace_back(Tok, /*CreateReplacement=*/false, Tok.WhitespaceRange,
+                       Tok.OriginalColumn, Tok.NewlinesBefore, "", "",
+                       InPPDirective && !Tok.IsFirst, /*Spaces=*/0,
+                       /*IsInsideToken=*/false);
 }
 
 oxil::Error
@@ -91,13 +91,13 @@ void WhitespaceManager::replaceWhitespaceInToken(
     return;
   SourceLocation Start =
       Tok.WhitespaceRange.getEnd().getLocWithOffset(static_cast<int>(Offset));
-  Changes.push_back(
-      Change(Tok, /*CreateReplacement=*/true,
-             SourceRange(Start, Start.getLocWithOffset(
-                                    static_cast<int>(ReplaceChars))),
-             static_cast<unsigned>(std::max(0, Spaces)), Newlines,
-             PreviousPostfix, CurrentPrefix, InPPDirective && !Tok.IsFirst,
-             Spaces, /*IsInsideToken=*/true));
+  Changes.emplace_back(
+      Tok, /*CreateReplacement=*/true,
+      SourceRange(Start,
+                  Start.getLocWithOffset(static_cast<int>(ReplaceChars))),
+      static_cast<unsigned>(std::max(0, Spaces)), Newlines, PreviousPostfix,
+      CurrentPrefix, InPPDirective && !Tok.IsFirst, Spaces,
+      /*IsInsideToken=*/true);
 }
 
 const tooling::Replacements &WhitespaceManager::generateReplacements() {
@@ -105,6 +105,13 @@ const tooling::Replacements &WhitespaceManager::generateReplacements() {
     return Replaces;
 
   std::sort(Changes.begin(), Changes.end(), Change::IsBeforeInFile(SourceMgr));
+  // Every change lies in the pass's one file: offsets and text are taken
+  // from it directly instead of a lookup per location.
+  FileID FID =
+      SourceMgr.getFileID(Changes[0].OriginalWhitespaceRange.getBegin());
+  FileStartOffset = SourceMgr.getLocForStartOfFile(FID).getOffset();
+  FileText = SourceMgr.getBufferData(FID);
+
   calculateLineBreakInformation();
   // The alignment passes run here once they exist.
   generateChanges();
@@ -119,14 +126,13 @@ void WhitespaceManager::calculateLineBreakInformation() {
     Change &C = Changes[I];
     SourceLocation WhitespaceStart = C.OriginalWhitespaceRange.getBegin();
     SourceLocation PreviousWhitespaceEnd = P.OriginalWhitespaceRange.getEnd();
-    unsigned WhitespaceStartOffset = SourceMgr.getFileOffset(WhitespaceStart);
-    unsigned PreviousWhitespaceEndOffset =
-        SourceMgr.getFileOffset(PreviousWhitespaceEnd);
+    unsigned WhitespaceStartOffset = offsetOf(WhitespaceStart);
+    unsigned PreviousWhitespaceEndOffset = offsetOf(PreviousWhitespaceEnd);
     assert(PreviousWhitespaceEndOffset <= WhitespaceStartOffset);
 
     // The text between the two changes: the previous token, or the part of
     // it up to the next in-token change.
-    StringRef Text(SourceMgr.getCharacterData(PreviousWhitespaceEnd),
+    StringRef Text(textAt(PreviousWhitespaceEnd),
                    WhitespaceStartOffset - PreviousWhitespaceEndOffset);
     size_t NewlinePos = Text.find('\n');
     if (NewlinePos != StringRef::npos)
@@ -168,8 +174,9 @@ void WhitespaceManager::calculateLineBreakInformation() {
     } else {
       C.StartOfBlockComment = LastBlockComment;
       if (LastBlockComment)
-        C.IndentationOffset = static_cast<int>(C.StartOfTokenColumn) -
-                              static_cast<int>(LastBlockComment->StartOfTokenColumn);
+        C.IndentationOffset =
+            static_cast<int>(C.StartOfTokenColumn) -
+            static_cast<int>(LastBlockComment->StartOfTokenColumn);
     }
   }
 }
@@ -195,10 +202,10 @@ void WhitespaceManager::generateChanges() {
 }
 
 void WhitespaceManager::storeReplacement(SourceRange Range, StringRef Text) {
-  unsigned Begin = SourceMgr.getFileOffset(Range.getBegin());
-  unsigned Length = SourceMgr.getFileOffset(Range.getEnd()) - Begin;
+  unsigned Begin = offsetOf(Range.getBegin());
+  unsigned Length = offsetOf(Range.getEnd()) - Begin;
   // Unchanged whitespace, the common case, makes no replacement.
-  if (StringRef(SourceMgr.getCharacterData(Range.getBegin()), Length) == Text)
+  if (StringRef(textAt(Range.getBegin()), Length) == Text)
     return;
   oxil::Error Err = Replaces.add(
       tooling::Replacement(SourceMgr, Range.getBegin(), Length, Text));

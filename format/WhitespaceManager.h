@@ -109,6 +109,14 @@ public:
   const oxil::SmallVectorImpl<Change> &getChanges() const { return Changes; }
 
 private:
+  /// The offset of a location of the pass's file, and the text there.
+  unsigned offsetOf(SourceLocation Loc) const {
+    return Loc.getOffset() - FileStartOffset;
+  }
+  const char *textAt(SourceLocation Loc) const {
+    return FileText.data() + offsetOf(Loc);
+  }
+
   void calculateLineBreakInformation();
   void generateChanges();
   void storeReplacement(SourceRange Range, oxil::StringRef Text);
@@ -124,6 +132,9 @@ private:
   tooling::Replacements Replaces;
   const FormatStyle &Style;
   bool UseCRLF;
+  // The file the changes lie in, looked up once per generateReplacements.
+  unsigned FileStartOffset = 0;
+  oxil::StringRef FileText;
 };
 
 } // namespace format

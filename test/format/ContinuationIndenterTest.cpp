@@ -360,7 +360,8 @@ protected:
     Line->Type = LineType::Other;
     unsigned Total = 0;
     for (FormatToken *T = Line->First; T; T = T->Next) {
-      Total += (T == Line->First ? 0 : T->SpacesRequiredBefore) + T->ColumnWidth;
+      Total +=
+          (T == Line->First ? 0 : T->SpacesRequiredBefore) + T->ColumnWidth;
       T->TotalLength = Total;
     }
     return *Line;
@@ -545,7 +546,8 @@ TEST_F(IndenterTest, ImplicitStringLiteralsKeepTheirInputSpacing) {
     Tokens.clear();
     setCode(C.Code);
     tok(tok::identifier, "x", 0, 0, 0);
-    FormatToken &Y = tok(tok::identifier, "y", 1, 1, StringRef(C.Code).find('y'));
+    FormatToken &Y =
+        tok(tok::identifier, "y", 1, 1, StringRef(C.Code).find('y'));
     Y.Type = TokenType::ImplicitStringLiteral;
     Y.LastNewlineOffset = C.LastNewlineOffset;
     AnnotatedLine &L = line();

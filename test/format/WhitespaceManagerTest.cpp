@@ -28,7 +28,8 @@ namespace {
 
 class WhitespaceManagerTest : public ::testing::Test {
 protected:
-  WhitespaceManagerTest() : Style(getOXILStyle(FormatStyle::LanguageKind::Cpp)) {}
+  WhitespaceManagerTest()
+      : Style(getOXILStyle(FormatStyle::LanguageKind::Cpp)) {}
 
   /// Sets the buffer; every token is then cut out of it by position.
   void setCode(StringRef Text) {
@@ -160,7 +161,8 @@ TEST_F(WhitespaceManagerTest, IndentationFollowsUseTab) {
     // further right stays on the line.
     unsigned Newlines = C.StartColumn == 0 ? 1 : 0;
     W.replaceWhitespace(B, Newlines, C.Spaces, C.StartColumn + C.Spaces);
-    std::string Expected = std::string(Newlines ? "a\n" : "a") + C.Expected + "b";
+    std::string Expected =
+        std::string(Newlines ? "a\n" : "a") + C.Expected + "b";
     EXPECT_EQ(Expected, apply(W.generateReplacements()));
   }
 }
@@ -202,7 +204,7 @@ TEST_F(WhitespaceManagerTest, FinalizedTokensKeepTheirWhitespace) {
   EXPECT_TRUE(W.generateReplacements().empty());
 }
 
-TEST_F(WhitespaceManagerTest, UntouchableTokensKeepWhitespaceButCountInLengths) {
+TEST_F(WhitespaceManagerTest, UntouchableTokensKeepWhitespaceButCount) {
   setCode("ab    cde f");
   FormatToken &Ab = token(0, 0, 2);
   FormatToken &Cde = token(2, 6, 3);
