@@ -10,6 +10,7 @@
 #include "basic/SourceManager.h"
 #include "format/FormatStyle.h"
 #include "format/FormatToken.h"
+#include "support/StringSaver.h"
 #include "support/raw_ostream.h"
 
 #include <algorithm>
@@ -91,6 +92,11 @@ void WhitespaceManager::replaceWhitespaceInToken(
     return;
   SourceLocation Start =
       Tok.WhitespaceRange.getEnd().getLocWithOffset(static_cast<int>(Offset));
+  oxil::StringSaver Saver(TextAllocator);
+  if (!PreviousPostfix.empty())
+    PreviousPostfix = Saver.save(PreviousPostfix);
+  if (!CurrentPrefix.empty())
+    CurrentPrefix = Saver.save(CurrentPrefix);
   Changes.emplace_back(
       Tok, /*CreateReplacement=*/true,
       SourceRange(Start,
@@ -186,7 +192,8 @@ void WhitespaceManager::generateChanges() {
   for (const Change &C : Changes) {
     if (!C.CreateReplacement)
       continue;
-    ReplacementText = C.PreviousLinePostfix;
+    ReplacementText.assign(C.PreviousLinePostfix.data(),
+                           C.PreviousLinePostfix.size());
     if (C.ContinuesPPDirective)
       appendEscapedNewlineText(ReplacementText, C.NewlinesBefore,
                                C.PreviousEndOfTokenColumn,
@@ -196,7 +203,8 @@ void WhitespaceManager::generateChanges() {
     unsigned Spaces = static_cast<unsigned>(std::max(C.Spaces, 0));
     appendIndentText(ReplacementText, C.Tok->IndentLevel, Spaces,
                      C.StartOfTokenColumn - Spaces);
-    ReplacementText.append(C.CurrentLinePrefix);
+    ReplacementText.append(C.CurrentLinePrefix.data(),
+                           C.CurrentLinePrefix.size());
     storeReplacement(C.OriginalWhitespaceRange, ReplacementText);
   }
 }

@@ -11,6 +11,7 @@
 #define QUORL_FORMAT_WHITESPACEMANAGER_H
 
 #include "basic/SourceLocation.h"
+#include "support/Allocator.h"
 #include "support/Error.h"
 #include "support/SmallVector.h"
 #include "support/StringRef.h"
@@ -55,8 +56,9 @@ public:
     SourceRange OriginalWhitespaceRange;
     unsigned StartOfTokenColumn;
     unsigned NewlinesBefore;
-    std::string PreviousLinePostfix;
-    std::string CurrentLinePrefix;
+    // Texts of in-token changes, held by the manager's text arena.
+    oxil::StringRef PreviousLinePostfix;
+    oxil::StringRef CurrentLinePrefix;
     bool ContinuesPPDirective; ///< Newlines are escaped with a backslash.
     int Spaces;                ///< May be negative inside a token.
     bool IsInsideToken;        ///< A cut or join inside a comment or string.
@@ -128,6 +130,9 @@ private:
                         unsigned Spaces, unsigned WhitespaceStartColumn);
 
   oxil::SmallVector<Change, 16> Changes;
+  /// Copies of the texts of in-token changes; most changes have none, so
+  /// a change holds views rather than strings of its own.
+  oxil::BumpPtrAllocator TextAllocator;
   const SourceManager &SourceMgr;
   tooling::Replacements Replaces;
   const FormatStyle &Style;

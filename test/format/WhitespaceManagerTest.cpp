@@ -284,8 +284,13 @@ TEST_F(WhitespaceManagerTest, InTokenChangesWriteTheirPrefixAndPostfix) {
   W.replaceWhitespace(X, 0, 0, 0);
   W.replaceWhitespace(Comment, 0, 1, 2);
   W.replaceWhitespace(Eof, 0, 0, 0);
-  // Break at the blank after "aaa": 1 byte replaced, new line at column 3.
-  W.replaceWhitespaceInToken(Comment, 6, 1, "", "* ", false, 1, 3);
+  {
+    // Break at the blank after "aaa": 1 byte replaced, new line at column
+    // 3. The manager keeps its own copy of the prefix.
+    std::string Prefix = "* ";
+    W.replaceWhitespaceInToken(Comment, 6, 1, "", Prefix, false, 1, 3);
+    Prefix = "!!";
+  }
   // Join the next line: the newline and 6 blanks become one space.
   W.replaceWhitespaceInToken(Comment, 10, 7, "", "", false, 0, 1);
   EXPECT_EQ("x /* aaa\n   * bbb ccc */", apply(W.generateReplacements()));
