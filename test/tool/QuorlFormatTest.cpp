@@ -438,6 +438,11 @@ TEST(QuorlFormatTest, OutputsOfNeededChanges) {
            warning(" warning", "%T/messy.cpp:1:7", "int  x ;", 7) +
            warning(" warning", "%T/messy.cpp:2:4", "int   y;", 4),
        0},
+      // Without a configuration file on the way up, the fallback style.
+      {{"-assume-filename=%T/x.cpp"}, Messy, Tidy, "", 0},
+      {{"-fallback-style=none", "-assume-filename=%T/x.cpp"}, Messy, Messy,
+       "", 0},
+      {{"-fallback-style=none", "%T/messy.cpp"}, "", Messy, "", 0},
       // The assumed name picks the language and the style search.
       {{"-style=file", "-assume-filename=%T/style/x.cpp"},
        "int f() { return 1; }\n",
