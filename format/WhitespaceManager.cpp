@@ -110,7 +110,11 @@ const tooling::Replacements &WhitespaceManager::generateReplacements() {
   if (Changes.empty())
     return Replaces;
 
-  std::sort(Changes.begin(), Changes.end(), Change::IsBeforeInFile(SourceMgr));
+  // Lines are recorded in order, so the changes usually are sorted already;
+  // checking spares moving every change through the sort.
+  Change::IsBeforeInFile Before(SourceMgr);
+  if (!std::is_sorted(Changes.begin(), Changes.end(), Before))
+    std::sort(Changes.begin(), Changes.end(), Before);
   // Every change lies in the pass's one file: offsets and text are taken
   // from it directly instead of a lookup per location.
   FileID FID =
