@@ -24,6 +24,18 @@ void TokenAnnotator::annotate(AnnotatedLine &Line) {
   for (AnnotatedLine *Child : Line.Children)
     annotate(*Child);
 
+  // The expression marks start empty on every token, also on those a line
+  // type decided early leaves unpassed: a line is annotated once per
+  // parsing run, and the marks must not add up.
+  for (FormatToken *Tok = Line.First; Tok; Tok = Tok->Next) {
+    Tok->FakeLParens.clear();
+    Tok->FakeRParens = 0;
+    Tok->StartsBinaryExpression = false;
+    Tok->EndsBinaryExpression = false;
+    Tok->OperatorIndex = 0;
+    Tok->NextOperator = nullptr;
+  }
+
   // 2.
   AnnotatingParser Parser(Style, Line, Keywords);
   Line.Type = Parser.parseLine();

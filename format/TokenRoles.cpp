@@ -55,15 +55,11 @@ void AnnotatingParser::resetTokenMetadata(FormatToken *Token) {
   Token->MatchingParen = nullptr;
   Token->FakeLParens.clear();
   Token->FakeRParens = 0;
-  // Counts and expression marks of an earlier pass over the token (a failed
-  // '<' or an earlier parsing run) must not add up.
+  // Counts of an earlier pass over the token (a failed '<' or an earlier
+  // parsing run) must not add up.
   Token->ParameterCount = 0;
   Token->BlockParameterCount = 0;
   Token->ObjCSelectorNameParts = 0;
-  Token->StartsBinaryExpression = false;
-  Token->EndsBinaryExpression = false;
-  Token->OperatorIndex = 0;
-  Token->NextOperator = nullptr;
 }
 
 //===----------------------------------------------------------------------===//

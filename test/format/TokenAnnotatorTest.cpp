@@ -137,6 +137,10 @@ TEST(TokenAnnotatorTest, TemplatesAndComparisons) {
       {"template <class T> S(T) -> R<T>;", LK::Cpp, true,
        "template <{TemplateOpener} class T >{TemplateCloser} S ( T ) -> "
        "R{TrailingAnnotation} <{TemplateOpener} T >{TemplateCloser} ;"},
+      // An unbalanced parenthesis in the arguments ends the guide's scan.
+      {"template <class T> S(T) -> S<(T>;", LK::Cpp, true,
+       "template <{TemplateOpener} class T >{TemplateCloser} S ( T ) -> "
+       "S{TrailingAnnotation} <{BinaryOperator} ( T >{BinaryOperator} ;"},
       {"auto f() -> int;", LK::Cpp, true,
        "auto f{StartOfName} ( ) ->{TrailingReturnArrow} int ;"},
   };
@@ -483,6 +487,13 @@ TEST(TokenAnnotatorTest, AnnotatingAgainGivesTheSameResult) {
   Text.annotator().annotate(Text.line());
   EXPECT_EQ(First, Text.dump(All));
   EXPECT_EQ(Params, Text[5].ParameterCount);
+
+  // An import line is typed after its first tokens; the expression marks
+  // of the tokens never passed must not add up either.
+  AnnotatedText Import("import a.b;", getOXILStyle(LK::Cpp), Decl);
+  std::string Once = Import.dump(All);
+  Import.annotator().annotate(Import.line());
+  EXPECT_EQ(Once, Import.dump(All));
 }
 
 TEST(TokenAnnotatorTest, Predicates) {
