@@ -451,6 +451,10 @@ unsigned LineJoiner::tryMergeShortCaseLabels(LineIter I, LineIter E,
 
 unsigned LineJoiner::tryMergeSimpleBlock(LineIter I, LineIter E,
                                          unsigned Limit) {
+  // A block needs a line after its head; a head that ends the input (a
+  // function head before the end of a broken file) has none.
+  if (I + 1 == E)
+    return 0;
   AnnotatedLine &Line = **I;
 
   // Step 1: heads that never take their block onto their line.
