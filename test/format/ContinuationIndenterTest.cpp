@@ -576,6 +576,137 @@ TEST_F(IndenterTest, MultilineTokensMoveTheColumnAndBreakLaterParameters) {
   EXPECT_TRUE(State.Stack.back().BreakBeforeParameter);
 }
 
+TEST_F(IndenterTest, AClosingParenthesisBeforeTheSemicolonGoesBack) {
+  tok(tok::identifier, "x", 0);
+  tok(tok::equal, "=", 1).Type = TokenType::BinaryOperator;
+  FormatToken &F = tok(tok::identifier, "f", 1);
+  F.StartsBinaryExpression = true; // operands line up after "= "
+  FormatToken &LParen = tok(tok::left_paren, "(", 0);
+  FormatToken &A = tok(tok::identifier, "a", 0);
+  FormatToken &RParen = tok(tok::right_paren, ")", 0);
+  tok(tok::semicolon, ";", 0);
+  match(LParen, RParen);
+  A.NestingLevel = 1;
+  AnnotatedLine &L = line();
+  ContinuationIndenter &I = indenter();
+  LineState State = I.getInitialState(0, 0, &L, true);
+  I.addTokenToState(State, false, true); // "="
+  I.addTokenToState(State, false, true); // "f"
+  I.addTokenToState(State, false, true); // "("
+  I.addTokenToState(State, false, true); // "a"
+  ASSERT_EQ(&RParen, State.NextToken);
+  // The level holding the "(" has its last space after "= ".
+  EXPECT_EQ(State.Stack[State.Stack.size() - 2].LastSpace,
+            I.getNewLineColumn(State));
+  EXPECT_EQ(4u, I.getNewLineColumn(State));
+}
+
+TEST_F(IndenterTest, ImplicitStringsAfterADirectiveWordAreSpacedNormally) {
+  setCode("#include  <a>");
+  tok(tok::hash, "#", 0, 0, 0);
+  FormatToken &Include = tok(tok::identifier, "include", 0, 1, 1);
+  Include.Tok.setIdentifierInfo(&Idents.get("include"));
+  ASSERT_EQ(tok::pp_keyword_include,
+            Include.getIdentifierInfo()->getPPKeywordID());
+  FormatToken &Header = tok(tok::less, "<a>", 1, 8, 10);
+  Header.Type = TokenType::ImplicitStringLiteral;
+  AnnotatedLine &L = line();
+  L.InPPDirective = true;
+  L.Type = LineType::Import;
+  ContinuationIndenter &I = indenter();
+  LineState State = I.getInitialState(0, 0, &L, false);
+  I.addTokenToState(State, false, false);
+  I.addTokenToState(State, false, false);
+  // One space as required, not the two of the input.
+  EXPECT_EQ(8u + 1u + 3u, State.Column);
+  ASSERT_EQ(2u, Whitespaces->getChanges().size());
+  EXPECT_EQ(1, Whitespaces->getChanges()[1].Spaces);
+}
+
+TEST_F(IndenterTest, IndentAfterTheHashCountsTheHashWithTabs) {
+  using UT = FormatStyle::UseTabStyle;
+  Style.IndentPPDirectives = FormatStyle::PPDirectiveIndentStyle::AfterHash;
+  tok(tok::hash, "#", 0);
+  tok(tok::identifier, "define", 0);
+  AnnotatedLine &L = line();
+  L.Type = LineType::PreprocessorDirective;
+  L.InPPDirective = true;
+  for (UT UseTab : {UT::Never, UT::ForIndentation}) {
+    SCOPED_TRACE(static_cast<int>(UseTab));
+    Style.UseTab = UseTab;
+    ContinuationIndenter &I = indenter();
+    // The hash stays in column 0; the word after it is indented by 2.
+    LineState State = I.getInitialState(2, 0, &L, false);
+    EXPECT_EQ(1u, State.Column);
+    I.addTokenToState(State, false, false);
+    const WhitespaceManager::Change &C = Whitespaces->getChanges()[0];
+    EXPECT_EQ(2, C.Spaces);
+    EXPECT_EQ(UseTab == UT::Never ? 3u : 2u, C.StartOfTokenColumn);
+  }
+}
+
+TEST_F(IndenterTest, DictionariesThatDoNotFitBreakAfterTheirBrace) {
+  // "{a} xyz" where nothing may break before "xyz": the brace's contents
+  // measure up to the end of "xyz".
+  FormatToken &LBrace = tok(tok::left_brace, "{", 0);
+  LBrace.Type = TokenType::DictLiteral;
+  FormatToken &A = tok(tok::identifier, "a", 0);
+  FormatToken &RBrace = tok(tok::right_brace, "}", 0);
+  FormatToken &Xyz = tok(tok::identifier, "xyz", 1);
+  match(LBrace, RBrace);
+  A.NestingLevel = RBrace.NestingLevel = 1;
+  RBrace.CanBreakBefore = false;
+  AnnotatedLine &L = line();
+  struct Case {
+    unsigned ColumnLimit;
+    bool XyzCanBreakBefore;
+    bool MustBreak;
+  } Cases[] = {
+      {6, false, true}, // 1 + 7 - 1 > 6
+      {7, false, false},
+      {6, true, false}, // the measure stops at "}": 1 + 3 - 1
+  };
+  for (const Case &C : Cases) {
+    SCOPED_TRACE(C.ColumnLimit);
+    Style.ColumnLimit = C.ColumnLimit;
+    Xyz.CanBreakBefore = C.XyzCanBreakBefore;
+    ContinuationIndenter &I = indenter();
+    LineState State = I.getInitialState(0, 0, &L, true);
+    ASSERT_EQ(&A, State.NextToken);
+    EXPECT_EQ(C.MustBreak, I.mustBreak(State));
+  }
+}
+
+TEST_F(IndenterTest, TheMeasureStopsAtABraceItsLevelBreaksBefore) {
+  // {{a}} with the inner braces a dictionary: the outer "}" counts unless
+  // its level breaks before it.
+  FormatToken &Outer = tok(tok::left_brace, "{", 0);
+  Outer.BlockKind = BraceBlockKind::BracedInit;
+  FormatToken &Inner = tok(tok::left_brace, "{", 0);
+  Inner.Type = TokenType::DictLiteral;
+  FormatToken &A = tok(tok::identifier, "a", 0);
+  FormatToken &InnerClose = tok(tok::right_brace, "}", 0);
+  FormatToken &OuterClose = tok(tok::right_brace, "}", 0);
+  match(Outer, OuterClose);
+  match(Inner, InnerClose);
+  Inner.NestingLevel = InnerClose.NestingLevel = 1;
+  A.NestingLevel = 2;
+  InnerClose.CanBreakBefore = OuterClose.CanBreakBefore = false;
+  AnnotatedLine &L = line();
+  Style.ColumnLimit = 4;
+  for (bool BreakBeforeClosingBrace : {false, true}) {
+    SCOPED_TRACE(BreakBeforeClosingBrace);
+    ContinuationIndenter &I = indenter();
+    LineState State = I.getInitialState(0, 0, &L, true);
+    I.addTokenToState(State, false, true); // the inner "{"
+    ASSERT_EQ(&A, State.NextToken);
+    ASSERT_EQ(&Outer, State.Stack[1].Tok);
+    State.Stack[1].BreakBeforeClosingBrace = BreakBeforeClosingBrace;
+    // 2 + 4 - 1 > 4 with the outer brace; 2 + 3 - 1 without it.
+    EXPECT_EQ(!BreakBeforeClosingBrace, I.mustBreak(State));
+  }
+}
+
 // The braced list {1, 1, ..., 2} of Items items, its role attached and its
 // layouts computed.
 class CommaListTest : public IndenterTest {
