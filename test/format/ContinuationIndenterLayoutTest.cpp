@@ -26,7 +26,7 @@ namespace {
 std::string format(StringRef Code, const FormatStyle &Style) {
   std::vector<tooling::Range> Ranges{
       tooling::Range(0, static_cast<unsigned>(Code.size()))};
-  tooling::Replacements Replaces = reformat(Style, Code, Ranges, "test.cpp");
+  tooling::Replacements Replaces = reformat(Style, Code, Ranges);
   oxil::Expected<std::string> Result =
       tooling::applyAllReplacements(Code, Replaces);
   if (!Result) {
@@ -186,6 +186,43 @@ TEST(ContinuationIndenterLayoutTest, PlacesTokensByTheRules) {
     SCOPED_TRACE(C.Name);
     FormatStyle Style = getOXILStyle(FormatStyle::LanguageKind::Cpp);
     ASSERT_FALSE(parseConfiguration(C.Style, &Style));
+    std::string Output = format(C.Input, Style);
+    EXPECT_EQ(C.Expected, Output);
+    EXPECT_EQ(C.Expected, format(C.Expected, Style)) << "not idempotent";
+    EXPECT_EQ(withoutBlanks(C.Input), withoutBlanks(Output));
+  }
+}
+
+struct LanguageCase {
+  const char *Name;
+  FormatStyle::LanguageKind Language;
+  const char *Input;
+  const char *Expected;
+};
+
+TEST(ContinuationIndenterLayoutTest, PlacesTokensOfOtherLanguages) {
+  using LK = FormatStyle::LanguageKind;
+  const LanguageCase Cases[] = {
+      {"selector parts line up at their colons", LK::ObjC,
+       "- (void)f {\n"
+       "  [self doSomethingWith:aaaaaaaa andAnother:bbbbbbbbbbbbbb last:cc];\n"
+       "}\n",
+       "- (void)f {\n"
+       "  [self doSomethingWith:aaaaaaaa\n"
+       "             andAnother:bbbbbbbbbbbbbb\n"
+       "                   last:cc];\n"
+       "}\n"},
+      {"extends and implements continue the class head", LK::Java,
+       "class Aaaaaaaaaaaaaaa extends Bbbbbbbbbbbbbbbbbbbbb implements "
+       "Ccccccccccccccccc {}\n",
+       "class Aaaaaaaaaaaaaaa\n"
+       "    extends Bbbbbbbbbbbbbbbbbbbbb\n"
+       "    implements Ccccccccccccccccc {}\n"},
+  };
+  for (const LanguageCase &C : Cases) {
+    SCOPED_TRACE(C.Name);
+    FormatStyle Style = getOXILStyle(C.Language);
+    Style.ColumnLimit = 40;
     std::string Output = format(C.Input, Style);
     EXPECT_EQ(C.Expected, Output);
     EXPECT_EQ(C.Expected, format(C.Expected, Style)) << "not idempotent";
