@@ -123,7 +123,11 @@ const tooling::Replacements &WhitespaceManager::generateReplacements() {
   FileText = SourceMgr.getBufferData(FID);
 
   calculateLineBreakInformation();
-  // The alignment passes run here once they exist.
+  alignConsecutiveMacros();
+  alignConsecutiveDeclarations();
+  alignConsecutiveAssignments();
+  alignTrailingComments();
+  alignEscapedNewlines();
   generateChanges();
   return Replaces;
 }

@@ -120,6 +120,17 @@ private:
   }
 
   void calculateLineBreakInformation();
+
+  // The alignment passes (WhitespaceAlignment.cpp): each moves tokens right
+  // only, editing the sorted changes before they are rendered.
+  void alignConsecutiveMacros();
+  void alignConsecutiveDeclarations();
+  void alignConsecutiveAssignments();
+  void alignTrailingComments();
+  void alignTrailingComments(unsigned Start, unsigned End, unsigned Column);
+  void alignEscapedNewlines();
+  void alignEscapedNewlines(unsigned Start, unsigned End, unsigned Column);
+
   void generateChanges();
   void storeReplacement(SourceRange Range, oxil::StringRef Text);
   void appendNewlineText(std::string &Text, unsigned Newlines);

@@ -29,7 +29,13 @@ namespace {
 class WhitespaceManagerTest : public ::testing::Test {
 protected:
   WhitespaceManagerTest()
-      : Style(getOXILStyle(FormatStyle::LanguageKind::Cpp)) {}
+      : Style(getOXILStyle(FormatStyle::LanguageKind::Cpp)) {
+    // These tests look at one change's rendering; the alignment passes
+    // have golden cases of their own (test/format/cpp/align-*).
+    Style.AlignTrailingComments = false;
+    Style.AlignEscapedNewlines =
+        FormatStyle::EscapedNewlineAlignmentStyle::DontAlign;
+  }
 
   /// Sets the buffer; every token is then cut out of it by position.
   void setCode(StringRef Text) {

@@ -1,0 +1,443 @@
+//===- WhitespaceAlignment.cpp - Aligning tokens across lines -------------===//
+//
+// The whitespace manager's alignment passes (WhitespaceManager.h): macro
+// values, declaration names, "=" of assignments, trailing comments and the
+// backslashes of escaped newlines. Each pass edits the sorted changes before
+// they are rendered and only ever moves tokens right.
+//
+//===----------------------------------------------------------------------===//
+
+#include "format/WhitespaceManager.h"
+
+#include "basic/SourceManager.h"
+#include "format/FormatStyle.h"
+#include "format/FormatToken.h"
+
+#include <algorithm>
+#include <climits>
+
+namespace quorl {
+namespace format {
+
+namespace {
+
+using Change = WhitespaceManager::Change;
+using ChangeList = oxil::SmallVectorImpl<Change>;
+
+// Moves the first match of each line of [Start, End) to Column, and the rest
+// of its line with it. Matches inside a scope opened within the sequence are
+// not aligned. A continuation line inside such a scope moves with its line
+// when it continues a declared function's parameter list, or when it is
+// aligned with the first token of a scope that moved: left behind, it would
+// no longer line up with what it continues, and a second run would move it.
+template <typename F>
+void alignTokenSequence(unsigned Start, unsigned End, unsigned Column,
+                        F &&Matches, ChangeList &Changes) {
+  bool FoundMatchOnLine = false;
+  int Shift = 0;
+  // The shift of the current line: a continuation line that stays keeps its
+  // columns, so that later passes see where its tokens really are.
+  int LineShift = 0;
+  struct Scope {
+    unsigned Start;       // the scope's first change
+    unsigned StartColumn; // its column before this sequence moved it
+    bool Moved;
+  };
+  oxil::SmallVector<Scope, 16> ScopeStack;
+
+  for (unsigned I = Start; I != End; ++I) {
+    Change &C = Changes[I];
+    if (!ScopeStack.empty() &&
+        C.indentAndNestingLevel() <
+            Changes[ScopeStack.back().Start].indentAndNestingLevel())
+      ScopeStack.pop_back();
+
+    unsigned PreviousNonComment = I - 1;
+    while (PreviousNonComment > Start &&
+           Changes[PreviousNonComment].Tok->is(tok::comment))
+      --PreviousNonComment;
+    bool OpensScope =
+        I != Start && C.indentAndNestingLevel() >
+                          Changes[PreviousNonComment].indentAndNestingLevel();
+
+    bool InsideNestedScope = OpensScope || !ScopeStack.empty();
+
+    if (C.NewlinesBefore > 0 && !InsideNestedScope) {
+      Shift = 0;
+      LineShift = 0;
+      FoundMatchOnLine = false;
+    }
+
+    if (!FoundMatchOnLine && !InsideNestedScope && Matches(C)) {
+      FoundMatchOnLine = true;
+      Shift = static_cast<int>(Column) - static_cast<int>(C.StartOfTokenColumn);
+      LineShift = Shift;
+      C.Spaces += Shift;
+    }
+
+    if (InsideNestedScope && C.NewlinesBefore > 0) {
+      unsigned ScopeStart = OpensScope ? I : ScopeStack.back().Start;
+      bool FollowsName =
+          Changes[ScopeStart - 1].Tok->is(TokenType::FunctionDeclarationName) ||
+          (ScopeStart > Start + 1 &&
+           Changes[ScopeStart - 2].Tok->is(TokenType::FunctionDeclarationName));
+      bool AlignedWithScope = !OpensScope && ScopeStack.back().Moved &&
+                              C.StartOfTokenColumn ==
+                                  ScopeStack.back().StartColumn;
+      LineShift = FollowsName || AlignedWithScope ? Shift : 0;
+      C.Spaces += LineShift;
+    }
+
+    if (OpensScope)
+      ScopeStack.push_back({I, C.StartOfTokenColumn, LineShift != 0});
+
+    C.StartOfTokenColumn = static_cast<unsigned>(
+        static_cast<int>(C.StartOfTokenColumn) + LineShift);
+    if (I + 1 != Changes.size())
+      Changes[I + 1].PreviousEndOfTokenColumn = static_cast<unsigned>(
+          static_cast<int>(Changes[I + 1].PreviousEndOfTokenColumn) +
+          LineShift);
+  }
+}
+
+// Aligns sequences of matches on consecutive lines from StartAt, within one
+// scope: nested scopes are aligned on their own by recursion. A sequence
+// ends at an empty line, a line without a match, a line with two matches, a
+// match after a different number of commas, or when the aligned column would
+// push a line past the column limit. Returns the index where the scope ended.
+template <typename F>
+unsigned alignTokens(const FormatStyle &Style, F &&Matches,
+                     ChangeList &Changes, unsigned StartAt) {
+  unsigned MinColumn = 0;
+  unsigned MaxColumn = UINT_MAX;
+  // A start of 0 means no sequence: the file's first token never starts one.
+  unsigned StartOfSequence = 0;
+  unsigned EndOfSequence = 0;
+  auto IndentAndNestingLevel =
+      StartAt < Changes.size() ? Changes[StartAt].indentAndNestingLevel()
+                               : std::pair<unsigned, unsigned>(0, 0);
+  unsigned CommasBeforeLastMatch = 0;
+  unsigned CommasBeforeMatch = 0;
+  bool FoundMatchOnLine = false;
+
+  auto AlignCurrentSequence = [&] {
+    if (StartOfSequence > 0 && StartOfSequence < EndOfSequence)
+      alignTokenSequence(StartOfSequence, EndOfSequence, MinColumn, Matches,
+                         Changes);
+    MinColumn = 0;
+    MaxColumn = UINT_MAX;
+    StartOfSequence = 0;
+    EndOfSequence = 0;
+  };
+
+  unsigned I = StartAt;
+  for (unsigned E = Changes.size(); I != E; ++I) {
+    Change &C = Changes[I];
+    if (C.indentAndNestingLevel() < IndentAndNestingLevel)
+      break;
+
+    if (C.NewlinesBefore != 0) {
+      CommasBeforeMatch = 0;
+      EndOfSequence = I;
+      if (C.NewlinesBefore > 1 || !FoundMatchOnLine)
+        AlignCurrentSequence();
+      FoundMatchOnLine = false;
+    }
+
+    if (C.Tok->is(tok::comma)) {
+      ++CommasBeforeMatch;
+    } else if (C.indentAndNestingLevel() > IndentAndNestingLevel) {
+      unsigned StoppedAt = alignTokens(Style, Matches, Changes, I);
+      I = StoppedAt - 1;
+      continue;
+    }
+
+    if (!Matches(C))
+      continue;
+
+    if (FoundMatchOnLine || CommasBeforeMatch != CommasBeforeLastMatch)
+      AlignCurrentSequence();
+    CommasBeforeLastMatch = CommasBeforeMatch;
+    FoundMatchOnLine = true;
+    if (StartOfSequence == 0)
+      StartOfSequence = I;
+
+    unsigned ChangeMinColumn = C.StartOfTokenColumn;
+    int LineLengthAfter = -C.Spaces;
+    for (unsigned J = I; J != E && Changes[J].NewlinesBefore == 0; ++J)
+      LineLengthAfter += Changes[J].Spaces +
+                         static_cast<int>(Changes[J].TokenLength);
+    // An unsigned difference: a limit of 0 does not restrict.
+    unsigned ChangeMaxColumn =
+        Style.ColumnLimit - static_cast<unsigned>(LineLengthAfter);
+
+    if (ChangeMinColumn > MaxColumn || ChangeMaxColumn < MinColumn) {
+      AlignCurrentSequence();
+      StartOfSequence = I;
+    }
+    MinColumn = std::max(MinColumn, ChangeMinColumn);
+    MaxColumn = std::min(MaxColumn, ChangeMaxColumn);
+  }
+
+  EndOfSequence = I;
+  AlignCurrentSequence();
+  return I;
+}
+
+// Whether C is the value of a "#define": after the name of an object-like
+// macro (one space), or after the ")" of a function-like macro's parameters.
+bool isMacroValue(const Change &C) {
+  if (C.Tok->SpacesRequiredBefore == 0 || !C.Tok->Previous)
+    return false;
+  const FormatToken *Current = C.Tok->Previous;
+  unsigned SpacesRequiredBefore = 1;
+  if (Current->is(tok::right_paren) && Current->MatchingParen) {
+    Current = Current->MatchingParen->Previous;
+    SpacesRequiredBefore = 0;
+  }
+  if (!Current || Current->isNot(tok::identifier))
+    return false;
+  if (!Current->Previous || !Current->Previous->is(tok::pp_keyword_define))
+    return false;
+  return Current->Next->SpacesRequiredBefore == SpacesRequiredBefore;
+}
+
+// Whether C starts the last declared name of its line.
+bool isDeclarationName(const Change &C) {
+  if (C.Tok->isOneOf(TokenType::FunctionDeclarationName,
+                     tok::keyword_operator))
+    return true;
+  if (C.Tok->isNot(TokenType::StartOfName))
+    return false;
+  for (const FormatToken *Next = C.Tok->Next; Next; Next = Next->Next) {
+    if (Next->is(tok::comment))
+      continue;
+    if (!Next->getIdentifierInfo())
+      break;
+    if (Next->isOneOf(TokenType::StartOfName,
+                      TokenType::FunctionDeclarationName,
+                      tok::keyword_operator))
+      return false;
+  }
+  return true;
+}
+
+} // namespace
+
+void WhitespaceManager::alignConsecutiveMacros() {
+  if (!Style.AlignConsecutiveMacros)
+    return;
+
+  unsigned MinColumn = 0;
+  unsigned StartOfSequence = 0;
+  unsigned EndOfSequence = 0;
+  bool FoundMatchOnLine = false;
+
+  auto AlignSequence = [&] {
+    if (StartOfSequence > 0 && StartOfSequence < EndOfSequence) {
+      int Shift = 0;
+      bool Found = false;
+      for (unsigned I = StartOfSequence; I != EndOfSequence; ++I) {
+        Change &C = Changes[I];
+        if (C.NewlinesBefore > 0) {
+          Shift = 0;
+          Found = false;
+        }
+        if (!Found && isMacroValue(C)) {
+          Found = true;
+          Shift = static_cast<int>(MinColumn) -
+                  static_cast<int>(C.StartOfTokenColumn);
+          C.Spaces += Shift;
+        }
+        C.StartOfTokenColumn = static_cast<unsigned>(
+            static_cast<int>(C.StartOfTokenColumn) + Shift);
+        if (I + 1 != Changes.size())
+          Changes[I + 1].PreviousEndOfTokenColumn = static_cast<unsigned>(
+              static_cast<int>(Changes[I + 1].PreviousEndOfTokenColumn) +
+              Shift);
+      }
+    }
+    MinColumn = 0;
+    StartOfSequence = 0;
+    EndOfSequence = 0;
+  };
+
+  unsigned I = 0;
+  for (unsigned E = Changes.size(); I != E; ++I) {
+    const Change &C = Changes[I];
+    if (C.NewlinesBefore != 0) {
+      EndOfSequence = I;
+      if (C.NewlinesBefore > 1 || !FoundMatchOnLine)
+        AlignSequence();
+      FoundMatchOnLine = false;
+    }
+    if (!isMacroValue(C))
+      continue;
+    FoundMatchOnLine = true;
+    if (StartOfSequence == 0)
+      StartOfSequence = I;
+    MinColumn = std::max(MinColumn, C.StartOfTokenColumn);
+  }
+  EndOfSequence = I;
+  AlignSequence();
+}
+
+void WhitespaceManager::alignConsecutiveDeclarations() {
+  if (!Style.AlignConsecutiveDeclarations)
+    return;
+  alignTokens(Style, isDeclarationName, Changes, /*StartAt=*/0);
+}
+
+void WhitespaceManager::alignConsecutiveAssignments() {
+  if (!Style.AlignConsecutiveAssignments)
+    return;
+  alignTokens(
+      Style,
+      [&](const Change &C) {
+        // An "=" that ends its line stays where it is.
+        if (&C != &Changes.back() && (&C + 1)->NewlinesBefore > 0)
+          return false;
+        return C.NewlinesBefore == 0 && C.Tok->is(tok::equal);
+      },
+      Changes, /*StartAt=*/0);
+}
+
+void WhitespaceManager::alignTrailingComments() {
+  unsigned MinColumn = 0;
+  unsigned MaxColumn = UINT_MAX;
+  unsigned StartOfSequence = 0;
+  bool BreakBeforeNext = false;
+  unsigned Newlines = 0;
+  // The next change that is not a comment, found once per run of comments.
+  unsigned NextNonComment = 0;
+
+  for (unsigned I = 0, E = Changes.size(); I != E; ++I) {
+    const Change &C = Changes[I];
+    if (C.StartOfBlockComment)
+      continue;
+    Newlines += C.NewlinesBefore;
+    if (!C.IsTrailingComment)
+      continue;
+
+    unsigned ChangeMinColumn = C.StartOfTokenColumn;
+    unsigned ChangeMaxColumn;
+    if (Style.ColumnLimit == 0)
+      ChangeMaxColumn = UINT_MAX;
+    else if (Style.ColumnLimit >= C.TokenLength)
+      ChangeMaxColumn = Style.ColumnLimit - C.TokenLength;
+    else
+      ChangeMaxColumn = ChangeMinColumn;
+    // A comment of an untouched line cannot move.
+    if (!C.CreateReplacement)
+      ChangeMaxColumn = ChangeMinColumn;
+    // Leave room for the escaped newline after the comment.
+    if (I + 1 != E && Changes[I + 1].ContinuesPPDirective)
+      ChangeMaxColumn -= 2;
+
+    bool FollowsColumnZeroBrace = I > 0 && C.NewlinesBefore == 0 &&
+                                  Changes[I - 1].Tok->is(tok::right_brace) &&
+                                  Changes[I - 1].StartOfTokenColumn == 0;
+
+    // A comment alone on its line that sat at the column of the next line's
+    // code (or one indent deeper) belongs to that code, not to the comments
+    // above.
+    bool WasAlignedWithNextLine = false;
+    if (C.NewlinesBefore == 1) {
+      if (NextNonComment <= I) {
+        NextNonComment = I + 1;
+        while (NextNonComment != E &&
+               Changes[NextNonComment].Tok->is(tok::comment))
+          ++NextNonComment;
+      }
+      if (NextNonComment != E) {
+        unsigned CommentColumn = SourceMgr.getSpellingColumnNumber(
+            C.OriginalWhitespaceRange.getEnd());
+        unsigned NextColumn = SourceMgr.getSpellingColumnNumber(
+            Changes[NextNonComment].OriginalWhitespaceRange.getEnd());
+        WasAlignedWithNextLine = CommentColumn == NextColumn ||
+                                 CommentColumn == NextColumn + Style.IndentWidth;
+      }
+    }
+
+    if (!Style.AlignTrailingComments || FollowsColumnZeroBrace) {
+      alignTrailingComments(StartOfSequence, I, MinColumn);
+      MinColumn = ChangeMinColumn;
+      MaxColumn = ChangeMinColumn;
+      StartOfSequence = I;
+    } else if (BreakBeforeNext || Newlines > 1 ||
+               ChangeMinColumn > MaxColumn || ChangeMaxColumn < MinColumn ||
+               (C.NewlinesBefore == 1 && I > 0 &&
+                !Changes[I - 1].IsTrailingComment) ||
+               WasAlignedWithNextLine) {
+      alignTrailingComments(StartOfSequence, I, MinColumn);
+      MinColumn = ChangeMinColumn;
+      MaxColumn = ChangeMaxColumn;
+      StartOfSequence = I;
+    } else {
+      MinColumn = std::max(MinColumn, ChangeMinColumn);
+      MaxColumn = std::min(MaxColumn, ChangeMaxColumn);
+    }
+    // A comment on its own line never starts a sequence that later
+    // comments join.
+    BreakBeforeNext = I == 0 || C.NewlinesBefore > 1 ||
+                      (C.NewlinesBefore == 1 && StartOfSequence == I);
+    Newlines = 0;
+  }
+  alignTrailingComments(StartOfSequence, Changes.size(), MinColumn);
+}
+
+void WhitespaceManager::alignTrailingComments(unsigned Start, unsigned End,
+                                              unsigned Column) {
+  for (unsigned I = Start; I != End; ++I) {
+    Change &C = Changes[I];
+    int Shift = 0;
+    if (C.IsTrailingComment)
+      Shift = static_cast<int>(Column) - static_cast<int>(C.StartOfTokenColumn);
+    // Later lines of a block comment move with its first line.
+    if (C.StartOfBlockComment)
+      Shift = static_cast<int>(C.StartOfBlockComment->StartOfTokenColumn) +
+              C.IndentationOffset - static_cast<int>(C.StartOfTokenColumn);
+    C.Spaces += Shift;
+    C.StartOfTokenColumn =
+        static_cast<unsigned>(static_cast<int>(C.StartOfTokenColumn) + Shift);
+    if (I + 1 != Changes.size())
+      Changes[I + 1].PreviousEndOfTokenColumn = static_cast<unsigned>(
+          static_cast<int>(Changes[I + 1].PreviousEndOfTokenColumn) + Shift);
+  }
+}
+
+void WhitespaceManager::alignEscapedNewlines() {
+  using EA = FormatStyle::EscapedNewlineAlignmentStyle;
+  if (Style.AlignEscapedNewlines == EA::DontAlign)
+    return;
+  bool AlignLeft = Style.AlignEscapedNewlines == EA::Left;
+  unsigned MaxEndOfLine = AlignLeft ? 0 : Style.ColumnLimit;
+  unsigned StartOfMacro = 0;
+  for (unsigned I = 1, E = Changes.size(); I < E; ++I) {
+    const Change &C = Changes[I];
+    if (C.NewlinesBefore == 0)
+      continue;
+    if (C.ContinuesPPDirective) {
+      MaxEndOfLine = std::max(C.PreviousEndOfTokenColumn + 2, MaxEndOfLine);
+    } else {
+      alignEscapedNewlines(StartOfMacro + 1, I, MaxEndOfLine);
+      MaxEndOfLine = AlignLeft ? 0 : Style.ColumnLimit;
+      StartOfMacro = I;
+    }
+  }
+  alignEscapedNewlines(StartOfMacro + 1, Changes.size(), MaxEndOfLine);
+}
+
+void WhitespaceManager::alignEscapedNewlines(unsigned Start, unsigned End,
+                                             unsigned Column) {
+  for (unsigned I = Start; I < End; ++I) {
+    Change &C = Changes[I];
+    // 0 renders as a single space before the backslash.
+    if (C.NewlinesBefore > 0)
+      C.EscapedNewlineColumn =
+          C.PreviousEndOfTokenColumn + 1 > Column ? 0 : Column;
+  }
+}
+
+} // namespace format
+} // namespace quorl
