@@ -48,7 +48,14 @@ std::string fuzzLexer(const uint8_t *Data, size_t Size) {
     if (Tok.is(tok::end_of_file))
       break;
   }
-  if (Joined != Text)
+  // Under Microsoft extensions a Ctrl-Z ends the file.
+  std::string Expected = Text;
+  if (LO.MicrosoftExtensions) {
+    size_t CtrlZ = Expected.find('\x1a');
+    if (CtrlZ != std::string::npos)
+      Expected.resize(CtrlZ);
+  }
+  if (Joined != Expected)
     return "the token bytes do not give the input back";
   return "";
 }
