@@ -24,6 +24,7 @@
 #include "tooling/ApplyReplacements.h"
 #include "tooling/Replacements.h"
 
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -530,6 +531,10 @@ static bool format(StringRef FileName) {
 
 int main(int argc, const char **argv) {
   oxil::InitOXIL Guard(argc, argv);
+  // A write past the file-size limit fails like any other write (reported,
+  // that file counted as failed, the others still written) instead of
+  // ending the process with a temporary file left behind.
+  ::signal(SIGXFSZ, SIG_IGN);
 
   cl::HideUnrelatedOptions(QuorlFormatCategory);
   cl::SetVersionPrinter(PrintVersion);
