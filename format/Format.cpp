@@ -80,9 +80,12 @@ bool hasCpp03IncompatibleFormat(const SmallVectorImpl<AnnotatedLine *> &Lines) {
 /// The formatting pass.
 class Formatter : public TokenAnalyzer {
 public:
+  /// PenaltyNeeded: the caller reads the penalty, so every line is laid out
+  /// in every run (otherwise lines an earlier run finished are skipped).
   Formatter(const Environment &Env, const FormatStyle &Style,
-            FormattingAttemptStatus *Status)
-      : TokenAnalyzer(Env, Style), Status(Status) {}
+            FormattingAttemptStatus *Status, bool PenaltyNeeded)
+      : TokenAnalyzer(Env, Style), Status(Status),
+        PenaltyNeeded(PenaltyNeeded) {}
 
   std::pair<tooling::Replacements, unsigned>
   analyze(TokenAnnotator &Annotator,
@@ -98,19 +101,26 @@ private:
 
   FormattingAttemptStatus *Status;
   bool BinPackInconclusiveFunctions = true;
+  bool PenaltyNeeded;
+  FinishedLines Finished;
 };
 
 void Formatter::deriveLocalStyle(const SmallVectorImpl<AnnotatedLine *> &Lines) {
-  // Step 1: bin-packing vote over the top-level lines.
+  // Step 1: bin-packing vote over the top-level lines. One bin-packed list
+  // settles the vote, so the walk stops there.
   bool HasBinPackedFunction = false;
   bool HasOnePerLineFunction = false;
   for (const AnnotatedLine *Line : Lines) {
+    if (HasBinPackedFunction)
+      break;
     if (!Line->First->Next)
       continue;
     for (const FormatToken *Tok = Line->First->Next; Tok != Line->Last;
          Tok = Tok->Next) {
-      if (Tok->PackingKind == ParameterPackingKind::BinPacked)
+      if (Tok->PackingKind == ParameterPackingKind::BinPacked) {
         HasBinPackedFunction = true;
+        break;
+      }
       if (Tok->PackingKind == ParameterPackingKind::OnePerLine)
         HasOnePerLineFunction = true;
     }
@@ -162,6 +172,8 @@ Formatter::analyze(TokenAnnotator &Annotator,
                                 BinPackInconclusiveFunctions);
   UnwrappedLineFormatter LineFormatter(&Indenter, &Whitespaces, Style,
                                        Tokens.getKeywords(), SourceMgr, Status);
+  if (!PenaltyNeeded)
+    LineFormatter.skipFinishedLines(&Finished);
 
   // Step 8.
   unsigned Penalty = LineFormatter.format(
@@ -195,13 +207,16 @@ bool isMpegTS(StringRef Code) {
   return Code.size() > 188 && Code[0] == 'G' && Code[188] == 'G';
 }
 
-namespace internal {
+namespace {
 
+/// The pipeline behind both entries; PenaltyNeeded as for the formatting
+/// pass.
 std::pair<tooling::Replacements, unsigned>
-reformat(const FormatStyle &Style, StringRef Code,
-         ArrayRef<tooling::Range> Ranges, unsigned FirstStartColumn,
-         unsigned NextStartColumn, unsigned LastStartColumn, StringRef FileName,
-         FormattingAttemptStatus *Status) {
+runPasses(const FormatStyle &Style, StringRef Code,
+          ArrayRef<tooling::Range> Ranges, unsigned FirstStartColumn,
+          unsigned NextStartColumn, unsigned LastStartColumn,
+          StringRef FileName, FormattingAttemptStatus *Status,
+          bool PenaltyNeeded) {
   // Step 1.
   FormatStyle Expanded = expandPresets(Style);
 
@@ -215,7 +230,7 @@ reformat(const FormatStyle &Style, StringRef Code,
   // with their own issue; the formatting pass is always last.
   SmallVector<AnalyzerPass, 4> Passes;
   Passes.push_back([&](const Environment &Env) {
-    return Formatter(Env, Expanded, Status).process();
+    return Formatter(Env, Expanded, Status, PenaltyNeeded).process();
   });
 
   // Step 4.
@@ -254,13 +269,28 @@ reformat(const FormatStyle &Style, StringRef Code,
   return {Fixes, Penalty};
 }
 
+} // namespace
+
+namespace internal {
+
+std::pair<tooling::Replacements, unsigned>
+reformat(const FormatStyle &Style, StringRef Code,
+         ArrayRef<tooling::Range> Ranges, unsigned FirstStartColumn,
+         unsigned NextStartColumn, unsigned LastStartColumn, StringRef FileName,
+         FormattingAttemptStatus *Status) {
+  return runPasses(Style, Code, Ranges, FirstStartColumn, NextStartColumn,
+                   LastStartColumn, FileName, Status, /*PenaltyNeeded=*/true);
+}
+
 } // namespace internal
 
 tooling::Replacements reformat(const FormatStyle &Style, StringRef Code,
                                ArrayRef<tooling::Range> Ranges,
                                StringRef FileName,
                                FormattingAttemptStatus *Status) {
-  return internal::reformat(Style, Code, Ranges, 0, 0, 0, FileName, Status)
+  // The penalty is dropped here, so nothing needs laying out twice.
+  return runPasses(Style, Code, Ranges, 0, 0, 0, FileName, Status,
+                   /*PenaltyNeeded=*/false)
       .first;
 }
 

@@ -316,7 +316,26 @@ void markFinalized(FormatToken *Tok) {
   }
 }
 
+namespace {
+
+// Whether every token of the line and of its child lines is laid out for
+// good.
+bool isFinalized(const AnnotatedLine &Line) {
+  for (const FormatToken *Tok = Line.First; Tok; Tok = Tok->Next) {
+    if (!Tok->Finalized)
+      return false;
+    for (const AnnotatedLine *Child : Tok->Children)
+      if (!isFinalized(*Child))
+        return false;
+  }
+  return true;
+}
+
+} // namespace
+
 void UnwrappedLineFormatter::markIncomplete(const AnnotatedLine &Line) {
+  if (Finished)
+    Finished->FailedSearches.insert(Line.First);
   if (!Status)
     return;
   Status->Complete = false;
@@ -401,7 +420,11 @@ unsigned UnwrappedLineFormatter::format(
 
       unsigned FirstIndent = NextStartColumn + Indent;
       unsigned LineStartColumn = FirstLine ? FirstStartColumn : 0;
-      if (Style.ColumnLimit == 0)
+      if (!DryRun && Finished && isFinalized(TheLine)) {
+        // An earlier run laid this line out; only its failure is repeated.
+        if (Finished->FailedSearches.count(TheLine.First))
+          markIncomplete(TheLine);
+      } else if (Style.ColumnLimit == 0)
         NoColumnLimitLineFormatter(Indenter, Whitespaces, Style, this)
             .formatLine(TheLine, FirstIndent, LineStartColumn, DryRun);
       else if (FitsIntoOneLine)

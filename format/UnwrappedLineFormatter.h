@@ -13,6 +13,7 @@
 #define QUORL_FORMAT_UNWRAPPEDLINEFORMATTER_H
 
 #include "format/FormatStyle.h"
+#include "support/SmallPtrSet.h"
 #include "support/SmallVector.h"
 
 #include <map>
@@ -29,6 +30,16 @@ class WhitespaceManager;
 struct AdditionalKeywords;
 struct FormatToken;
 struct FormattingAttemptStatus;
+
+/// What a formatting pass keeps across its parsing runs so that a line an
+/// earlier run laid out for good (every token finalized) is not laid out
+/// again: recording it would change nothing. Only for passes whose penalty
+/// nobody reads, since the skipped lines add none.
+struct FinishedLines {
+  /// First tokens of lines whose search found no layout, so a skipped line
+  /// still reports its failure.
+  oxil::SmallPtrSet<const FormatToken *, 4> FailedSearches;
+};
 
 class UnwrappedLineFormatter {
 public:
@@ -52,6 +63,9 @@ public:
 
   /// Notes in the status that Line was left unformatted (recording runs).
   void markIncomplete(const AnnotatedLine &Line);
+
+  /// Lets recording runs skip lines that are laid out for good already.
+  void skipFinishedLines(FinishedLines *Memo) { Finished = Memo; }
 
 private:
   /// Writes the newlines and indentation before the line's first token.
@@ -77,6 +91,7 @@ private:
   const AdditionalKeywords &Keywords;
   const SourceManager &SourceMgr;
   FormattingAttemptStatus *Status;
+  FinishedLines *Finished = nullptr;
 };
 
 /// Marks the token and every later token of its line (and of their child

@@ -4,6 +4,7 @@
 
 #include "format/Format.h"
 #include "format/FormatStyle.h"
+#include "format/UnwrappedLineFormatter.h"
 
 #include <gtest/gtest.h>
 
@@ -151,6 +152,46 @@ TEST(FormatTest, SortIncludesMovesNothingYet) {
                            "a.cc", &Cursor)
                   .empty());
   EXPECT_EQ(7u, Cursor);
+}
+
+} // namespace
+
+namespace {
+
+// The public entry skips lines an earlier parsing run finished; the internal
+// one lays out every line of every run. Their replacements must agree.
+TEST(FormatTest, SkippingFinishedLinesChangesNoReplacement) {
+  const char *Texts[] = {
+      "#if A\nint   a;\n#else\nint   b;\n#endif\n"
+      "int   a = f(bbbbbbbbbbbbbbbbbbbbbbbb, ccccccccccccccccccccccccc,\n"
+      "dddddddddddddddddddddd);\n"
+      "void g() { auto l = [] { return   1; }; }\n",
+      "#ifdef X\n#if Y\nint a;\n#elif Z\nint  b;\n#else\nint   c;\n#endif\n"
+      "#endif\nint d = eeeeeeeeeeeeeeeeeeeeeeeeeeeeee + ffffffffffffffffffffffff"
+      " + gggggggggggggggggggggggggg;\n",
+      "void f() {\n#if A\n  if (x) {\n#else\n  if (y) {\n#endif\n    g( );\n"
+      "  }\n  hhhhhhhhhhhhhhhhhhhhhhhhhhhhhh(iiiiiiiiiiiiiiiiiiiiiiiiiiiii, "
+      "jjjjjjjjjjjjjjjjjjjjjjjjj);\n}\n",
+  };
+  FormatStyle Style = getGoogleStyle(FormatStyle::LanguageKind::Cpp);
+  for (const char *Text : Texts) {
+    SCOPED_TRACE(Text);
+    std::vector<tooling::Range> Ranges{tooling::Range(0, strlen(Text))};
+    FormattingAttemptStatus Skipping, Full;
+    unsigned long long Start = getSearchNodeCount();
+    tooling::Replacements Public =
+        reformat(Style, Text, Ranges, "a.cc", &Skipping);
+    unsigned long long Middle = getSearchNodeCount();
+    tooling::Replacements Internal =
+        internal::reformat(Style, Text, Ranges, 0, 0, 0, "a.cc", &Full).first;
+    // Each text has a long line that every run holds: laid out once, not
+    // once per run.
+    EXPECT_LT(Middle - Start, getSearchNodeCount() - Middle);
+    EXPECT_FALSE(Public.empty());
+    EXPECT_EQ(Internal, Public);
+    EXPECT_EQ(Full.Complete, Skipping.Complete);
+    EXPECT_EQ(Full.Line, Skipping.Line);
+  }
 }
 
 } // namespace
