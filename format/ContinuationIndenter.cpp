@@ -1517,7 +1517,7 @@ unsigned ContinuationIndenter::handleEndOfLine(const FormatToken &Current,
     // 3. Break comments and strings that run past the limit; imports are
     //    never broken. Only tokens that can be broken need a copy of the
     //    state to compare the plans.
-    if (createBreakableToken(Current, State, AllowBreak)) {
+    if (Current.isStringLiteral() || Current.is(tok::comment)) {
       LineState OriginalState = State;
       std::pair<unsigned, bool> NonStrict = breakProtrudingToken(
           Current, State, AllowBreak, /*DryRun=*/true, /*Strict=*/false);
@@ -1566,20 +1566,284 @@ unsigned ContinuationIndenter::addMultilineToken(const FormatToken &Current,
 std::pair<unsigned, bool> ContinuationIndenter::breakProtrudingToken(
     const FormatToken &Current, LineState &State, bool AllowBreak, bool DryRun,
     bool Strict) {
-  (void)DryRun, (void)Strict;
+  // 1. The token and the limit it must keep; no backslash follows a line
+  //    comment, so it may use the whole line.
   std::unique_ptr<BreakableToken> Token =
       createBreakableToken(Current, State, AllowBreak);
   if (!Token)
     return {0, false};
-  // No breakable token is handed out yet; breaking comes with them.
-  return {0, false};
+  unsigned ColumnLimit = getColumnLimit(State);
+  if (Current.is(TokenType::LineComment))
+    ColumnLimit = Style.ColumnLimit;
+  if (Current.UnbreakableTailLength >= ColumnLimit)
+    return {0, false};
+
+  // 2. Where the token starts and what a break costs.
+  unsigned StartColumn = State.Column - Current.ColumnWidth;
+  unsigned NewBreakPenalty = Current.isStringLiteral()
+                                 ? Style.PenaltyBreakString
+                                 : Style.PenaltyBreakComment;
+  bool BreakInserted = Token->introducesBreakBeforeToken();
+  bool Exceeded = false;
+  bool Reflow = false;
+  unsigned TailOffset = 0;
+  unsigned ContentStartColumn = Token->getContentStartColumn(0, false);
+  unsigned RemainingTokenColumns =
+      Token->getRemainingLength(0, TailOffset, ContentStartColumn);
+  unsigned ContentIndent = 0;
+  unsigned Penalty = 0;
+  if (!DryRun)
+    Token->adaptStartOfLine(0, Whitespaces);
+
+  // 3. Each line of the token: cut it while it runs past the limit, then
+  //    see whether the next line can join it.
+  for (unsigned LineIndex = 0, EndIndex = Token->getLineCount();
+       LineIndex != EndIndex; ++LineIndex) {
+    bool NewBreakBefore = false;
+    bool TryReflow = Reflow;
+    while (ContentStartColumn + RemainingTokenColumns > ColumnLimit) {
+      BreakableToken::Split Split =
+          Token->getSplit(LineIndex, TailOffset, ColumnLimit,
+                          ContentStartColumn, CommentPragmasRegex);
+      if (Split.first == StringRef::npos) {
+        // No cut fits; the last line's excess is counted by the caller.
+        if (LineIndex < EndIndex - 1)
+          Penalty += Style.PenaltyExcessCharacter *
+                     (ContentStartColumn + RemainingTokenColumns - ColumnLimit);
+        break;
+      }
+      assert(Split.first != 0);
+
+      if (Token->supportsReflow()) {
+        // Joining lines may have left only a little too much text: keep it
+        // on the line when that costs less than a break.
+        unsigned ToSplitColumns = Token->getRangeLength(
+            LineIndex, TailOffset, Split.first, ContentStartColumn);
+        BreakableToken::Split NextSplit = Token->getSplit(
+            LineIndex, TailOffset + Split.first + Split.second, ColumnLimit,
+            ContentStartColumn + ToSplitColumns + 1, CommentPragmasRegex);
+        unsigned ToNextSplitColumns = 0;
+        if (NextSplit.first == StringRef::npos)
+          ToNextSplitColumns = Token->getRemainingLength(
+              LineIndex, TailOffset, ContentStartColumn);
+        else
+          ToNextSplitColumns = Token->getRangeLength(
+              LineIndex, TailOffset,
+              Split.first + Split.second + NextSplit.first,
+              ContentStartColumn);
+        ToNextSplitColumns =
+            Token->getLengthAfterCompression(ToNextSplitColumns, Split);
+        bool ContinueOnLine =
+            ContentStartColumn + ToNextSplitColumns <= ColumnLimit;
+        unsigned ExcessCharactersPenalty = 0;
+        if (!ContinueOnLine && !Strict) {
+          ExcessCharactersPenalty =
+              (ContentStartColumn + ToNextSplitColumns - ColumnLimit) *
+              Style.PenaltyExcessCharacter;
+          if (ExcessCharactersPenalty < NewBreakPenalty) {
+            Exceeded = true;
+            ContinueOnLine = true;
+          }
+        }
+        if (ContinueOnLine) {
+          TryReflow = true;
+          if (!DryRun)
+            Token->compressWhitespace(LineIndex, TailOffset, Split,
+                                      Whitespaces);
+          ContentStartColumn += ToSplitColumns + 1;
+          Penalty += ExcessCharactersPenalty;
+          TailOffset += Split.first + Split.second;
+          RemainingTokenColumns = Token->getRemainingLength(
+              LineIndex, TailOffset, ContentStartColumn);
+          continue;
+        }
+      }
+
+      if (!Reflow)
+        ContentIndent = Token->getContentIndent(LineIndex);
+      ContentStartColumn =
+          ContentIndent + Token->getContentStartColumn(LineIndex, true);
+      unsigned NewRemainingTokenColumns = Token->getRemainingLength(
+          LineIndex, TailOffset + Split.first + Split.second,
+          ContentStartColumn);
+      if (NewRemainingTokenColumns == 0) {
+        // Nothing is left after the cut: no indent for an empty line.
+        ContentIndent = 0;
+        ContentStartColumn = Token->getContentStartColumn(LineIndex, true);
+        NewRemainingTokenColumns = Token->getRemainingLength(
+            LineIndex, TailOffset + Split.first + Split.second,
+            ContentStartColumn);
+      }
+      // Breaking gains nothing (say, before a tab): leave it.
+      if (NewRemainingTokenColumns == RemainingTokenColumns)
+        break;
+      assert(NewRemainingTokenColumns < RemainingTokenColumns);
+      if (!DryRun)
+        Token->insertBreak(LineIndex, TailOffset, Split, ContentIndent,
+                           Whitespaces);
+      Penalty += NewBreakPenalty;
+      TailOffset += Split.first + Split.second;
+      RemainingTokenColumns = NewRemainingTokenColumns;
+      BreakInserted = true;
+      NewBreakBefore = true;
+    }
+
+    if (LineIndex + 1 != EndIndex) {
+      unsigned NextLineIndex = LineIndex + 1;
+      if (NewBreakBefore)
+        TryReflow = true;
+      if (TryReflow) {
+        // The next line may join this one when it fits, or when what runs
+        // over costs less than a break.
+        Reflow = false;
+        ContentStartColumn += RemainingTokenColumns + 1;
+        BreakableToken::Split SplitBeforeNext =
+            Token->getReflowSplit(NextLineIndex, CommentPragmasRegex);
+        if (SplitBeforeNext.first != StringRef::npos) {
+          TailOffset = SplitBeforeNext.first + SplitBeforeNext.second;
+          RemainingTokenColumns = Token->getRemainingLength(
+              NextLineIndex, TailOffset, ContentStartColumn);
+          Reflow = true;
+          if (ContentStartColumn + RemainingTokenColumns > ColumnLimit) {
+            BreakableToken::Split Split =
+                Token->getSplit(NextLineIndex, TailOffset, ColumnLimit,
+                                ContentStartColumn, CommentPragmasRegex);
+            if (Split.first == StringRef::npos) {
+              Reflow = false;
+            } else {
+              unsigned ToSplitColumns = Token->getRangeLength(
+                  NextLineIndex, TailOffset, Split.first, ContentStartColumn);
+              if (ContentStartColumn + ToSplitColumns > ColumnLimit &&
+                  NewBreakPenalty <
+                      (ContentStartColumn + ToSplitColumns - ColumnLimit) *
+                          Style.PenaltyExcessCharacter)
+                Reflow = false;
+            }
+          }
+        }
+      }
+      if (!Reflow) {
+        TailOffset = 0;
+        ContentStartColumn =
+            Token->getContentStartColumn(NextLineIndex, false);
+        RemainingTokenColumns = Token->getRemainingLength(
+            NextLineIndex, TailOffset, ContentStartColumn);
+        if (!DryRun)
+          Token->adaptStartOfLine(NextLineIndex, Whitespaces);
+      } else {
+        // The break at the start of the next line goes away.
+        if (NewBreakBefore)
+          Penalty -= NewBreakPenalty;
+        if (!DryRun)
+          Token->reflow(NextLineIndex, Whitespaces);
+      }
+    }
+  }
+
+  // 4. A break after the last line ("*/" on a line of its own).
+  BreakableToken::Split SplitAfterLastLine =
+      Token->getSplitAfterLastLine(TailOffset);
+  if (SplitAfterLastLine.first != StringRef::npos) {
+    unsigned LastLine = Token->getLineCount() - 1;
+    if (ContentStartColumn + RemainingTokenColumns > ColumnLimit)
+      Penalty += Style.PenaltyExcessCharacter *
+                 (ContentStartColumn + RemainingTokenColumns - ColumnLimit);
+    if (!DryRun)
+      Token->insertBreak(LastLine, TailOffset, SplitAfterLastLine,
+                         /*ContentIndent=*/0, Whitespaces);
+    ContentStartColumn = Token->getContentStartColumn(LastLine, true);
+    RemainingTokenColumns = Token->getRemainingLength(
+        LastLine, TailOffset + SplitAfterLastLine.first +
+                      SplitAfterLastLine.second,
+        ContentStartColumn);
+  }
+
+  // 5. The column after the token.
+  State.Column = ContentStartColumn + RemainingTokenColumns -
+                 Current.UnbreakableTailLength;
+
+  // 6. A token broken in two keeps later parameters off its last line.
+  if (BreakInserted) {
+    if (!Current.is(TokenType::LineComment))
+      for (ParenState &Paren : State.Stack)
+        Paren.BreakBeforeParameter = true;
+    if (Current.is(TokenType::BlockComment))
+      State.NoContinuation = true;
+    State.Stack.back().LastSpace = StartColumn;
+  }
+
+  // 7.
+  Token->updateNextToken(State);
+  return {Penalty, Exceeded};
 }
 
 std::unique_ptr<BreakableToken>
 ContinuationIndenter::createBreakableToken(const FormatToken &Current,
                                            LineState &State, bool AllowBreak) {
-  (void)Current, (void)State, (void)AllowBreak;
-  // Comments and string literals are not broken yet.
+  unsigned StartColumn = State.Column - Current.ColumnWidth;
+  if (Current.isStringLiteral()) {
+    // Strings are kept whole where cutting them is not legal or not wanted.
+    using LK = FormatStyle::LanguageKind;
+    if (Style.Language == LK::CSharp || Style.Language == LK::Java ||
+        Style.Language == LK::JavaScript || !Style.BreakStringLiterals ||
+        !AllowBreak)
+      return nullptr;
+    if (State.Line->Type == LineType::PreprocessorDirective)
+      return nullptr;
+    if (Current.IsUnterminatedLiteral)
+      return nullptr;
+    if (State.Stack.back().IsInsideObjCArrayLiteral)
+      return nullptr;
+
+    StringRef Text = Current.TokenText;
+    StringRef Prefix;
+    StringRef Postfix;
+    // The openings a piece is reopened with, in the order they are tried.
+    static const StringRef Openings[] = {"@\"", "\"", "u\"", "U\"",
+                                         "u8\"", "L\""};
+    if (Text.endswith("\"")) {
+      for (StringRef Opening : Openings)
+        if (Text.startswith(Opening)) {
+          Prefix = Opening;
+          Postfix = "\"";
+          break;
+        }
+    }
+    if (Prefix.empty() && Text.startswith("_T(\"") &&
+        Text.endswith("\")")) {
+      Prefix = "_T(\"";
+      Postfix = "\")";
+    }
+    // Anything else (raw strings, character literals) stays whole.
+    if (Prefix.empty() || Text.size() < Prefix.size() + Postfix.size())
+      return nullptr;
+    unsigned UnbreakableTailLength =
+        (State.NextToken && canBreak(State)) ? 0
+                                             : Current.UnbreakableTailLength;
+    return std::make_unique<BreakableStringLiteral>(
+        Current, StartColumn, Prefix, Postfix, UnbreakableTailLength,
+        State.Line->InPPDirective, Encoding, Style);
+  }
+  if (Current.is(TokenType::BlockComment)) {
+    if (!Style.ReflowComments || switchesFormatting(Current))
+      return nullptr;
+    // An unterminated comment at the end of the input is left as written.
+    if (Current.TokenText.size() < 4 || !Current.TokenText.endswith("*/"))
+      return nullptr;
+    return std::make_unique<BreakableBlockComment>(
+        Current, StartColumn, Current.OriginalColumn, !Current.Previous,
+        State.Line->InPPDirective, Encoding, Style, Whitespaces.useCRLF());
+  }
+  if (Current.is(TokenType::LineComment) &&
+      (!Current.Previous ||
+       Current.Previous->isNot(TokenType::ImplicitStringLiteral))) {
+    if (!Style.ReflowComments ||
+        CommentPragmasRegex.match(Current.TokenText.substr(2)) ||
+        switchesFormatting(Current))
+      return nullptr;
+    return std::make_unique<BreakableLineCommentSection>(
+        Current, StartColumn, /*InPPDirective=*/false, Encoding, Style);
+  }
   return nullptr;
 }
 

@@ -50,8 +50,11 @@ std::string formatCase(const testsupport::GoldenCase &Case,
   EXPECT_TRUE(Status.Complete) << Case.Name << ": line " << Status.Line;
   EXPECT_TEXT_EQ(Output, formattest::formatWhole(Output, Style, Dir.FileName))
       << Case.Name << ": formatting the output again changes it";
-  EXPECT_EQ(formattest::significantTokens(Case.Input, Style),
-            formattest::significantTokens(Output, Style))
+  // Cut strings and reflowed comments keep their words; with both
+  // switches off every token must stay as it is.
+  bool Rejoined = Style.BreakStringLiterals || Style.ReflowComments;
+  EXPECT_EQ(formattest::significantTokens(Case.Input, Style, Rejoined),
+            formattest::significantTokens(Output, Style, Rejoined))
       << Case.Name << ": the output's tokens differ from the input's";
   return Output;
 }

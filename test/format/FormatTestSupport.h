@@ -46,12 +46,71 @@ formatWhole(oxil::StringRef Code, const quorl::format::FormatStyle &Style,
   return *Result;
 }
 
+/// Appends the words of a comment, "w:WORD" each, without the comment's
+/// delimiters and line decorations.
+inline void commentWords(oxil::StringRef Comment,
+                         std::vector<std::string> &Words) {
+  bool Block = Comment.startswith("/*");
+  if (Block) {
+    Comment = Comment.substr(2);
+    if (Comment.endswith("*/"))
+      Comment = Comment.drop_back(2);
+  }
+  const char *Blanks = " \t\v\f\r";
+  while (!Comment.empty()) {
+    std::pair<oxil::StringRef, oxil::StringRef> Split = Comment.split('\n');
+    oxil::StringRef Line = Split.first.trim(Blanks);
+    Comment = Split.second;
+    if (Line.endswith("\\"))
+      Line = Line.drop_back().rtrim(Blanks);
+    // A line's prefix: "//", "///", "//!<", "#" ... or a block comment's "*".
+    if (Block)
+      Line = Line.ltrim("*");
+    else
+      Line = Line.ltrim("/!<#");
+    while (!Line.empty()) {
+      Line = Line.ltrim(Blanks);
+      size_t End = Line.find_first_of(Blanks);
+      oxil::StringRef Word = Line.substr(0, End);
+      if (!Word.empty())
+        Words.push_back("w:" + Word.str());
+      Line = End == oxil::StringRef::npos ? oxil::StringRef()
+                                          : Line.substr(End);
+    }
+  }
+}
+
+/// Joins _T("ab") _T("cd") into _T("abcd"), as a cut leaves it.
+inline void joinTextMacroStrings(std::vector<std::string> &Tokens) {
+  std::vector<std::string> Joined;
+  for (size_t I = 0; I < Tokens.size(); ++I) {
+    size_t N = Joined.size();
+    bool Piece = I + 3 < Tokens.size() && Tokens[I] == "_T" &&
+                 Tokens[I + 1] == "(" && Tokens[I + 3] == ")" &&
+                 !Tokens[I + 2].empty() && Tokens[I + 2][0] == '"';
+    if (Piece && N >= 4 && Joined[N - 4] == "_T" && Joined[N - 1] == ")" &&
+        !Joined[N - 2].empty() && Joined[N - 2][0] == '"') {
+      std::string &Into = Joined[N - 2];
+      const std::string &From = Tokens[I + 2];
+      Into.insert(Into.size() - 1, From.substr(1, From.size() - 2));
+      I += 3;
+      continue;
+    }
+    Joined.push_back(Tokens[I]);
+  }
+  Tokens.swap(Joined);
+}
+
 /// The tokens of Code as the raw lexer cuts them under Style's language,
 /// comments included with their runs of whitespace folded to one blank
-/// (a comment's lines may move as a whole).
+/// (a comment's lines may move as a whole). With Rejoined, the changes that
+/// breaking and reflowing make on purpose are undone first: adjacent string
+/// literals with the same opening are joined into one, and comments are
+/// taken word by word without their "//", "/*", "*/" and "*" decorations.
 inline std::vector<std::string>
 significantTokens(oxil::StringRef Code,
-                  const quorl::format::FormatStyle &Style) {
+                  const quorl::format::FormatStyle &Style,
+                  bool Rejoined = false) {
   std::vector<std::string> Tokens;
   quorl::SourceManagerForFile Bundle("tokens.txt", Code);
   if (!Bundle.isValid())
@@ -63,14 +122,35 @@ significantTokens(oxil::StringRef Code,
   Lex.SetCommentRetentionState(true);
   oxil::StringRef Text = SM.getBufferData(ID);
   quorl::Token Tok;
+  oxil::StringRef LastOpening; // of the string literal just seen
   for (;;) {
     Lex.LexFromRawLexer(Tok);
     if (Tok.is(quorl::tok::end_of_file))
       break;
     unsigned Offset = SM.getFileOffset(Tok.getLocation());
     oxil::StringRef Spelling = Text.substr(Offset, Tok.getLength());
+    if (Rejoined && quorl::tok::isStringLiteral(Tok.getKind()) &&
+        Spelling.endswith("\"")) {
+      // "ab" "cd" reads as "abcd" when both open the same way.
+      size_t Quote = Spelling.find('"');
+      oxil::StringRef Opening = Spelling.substr(0, Quote + 1);
+      oxil::StringRef Body =
+          Spelling.substr(Quote + 1, Spelling.size() - Quote - 2);
+      if (!LastOpening.empty() && LastOpening == Opening) {
+        Tokens.back().insert(Tokens.back().size() - 1, Body.str());
+      } else {
+        Tokens.push_back(Spelling.str());
+        LastOpening = Opening;
+      }
+      continue;
+    }
+    LastOpening = oxil::StringRef();
     if (!Tok.is(quorl::tok::comment)) {
       Tokens.push_back(Spelling.str());
+      continue;
+    }
+    if (Rejoined) {
+      commentWords(Spelling, Tokens);
       continue;
     }
     std::string Folded;
@@ -86,6 +166,8 @@ significantTokens(oxil::StringRef Code,
     }
     Tokens.push_back(Folded);
   }
+  if (Rejoined)
+    joinTextMacroStrings(Tokens);
   return Tokens;
 }
 

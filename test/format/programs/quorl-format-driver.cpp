@@ -187,8 +187,11 @@ int main(int argc, char **argv) {
     if (Check) {
       std::string Again = formattest::formatWhole(Formatted, *Style, FileName);
       bool Idempotent = Again == Formatted;
-      bool TokensKept = formattest::significantTokens(Code, *Style) ==
-                        formattest::significantTokens(Formatted, *Style);
+      // Cut strings and reflowed comments keep their words.
+      bool Rejoined = Style->BreakStringLiterals || Style->ReflowComments;
+      bool TokensKept =
+          formattest::significantTokens(Code, *Style, Rejoined) ==
+          formattest::significantTokens(Formatted, *Style, Rejoined);
       outs() << File << "\tidempotent=" << (Idempotent ? 1 : 0)
              << "\ttokens=" << (TokensKept ? 1 : 0)
              << "\tcomplete=" << (Status.Complete ? 1 : 0) << "\n";
