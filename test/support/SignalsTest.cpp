@@ -37,6 +37,9 @@ TEST(SignalsDeathTest, InterruptRemovesFilesAndEndsBySignal) {
   ASSERT_TRUE(F.exists());
   EXPECT_EXIT(
       {
+        // A test run started in the background inherits SIGINT ignored, and
+        // the handler hands the signal back to the action it found.
+        ::signal(SIGINT, SIG_DFL);
         sys::RemoveFileOnSignal(F.Path);
         sys::AddSignalHandler([](void *) { say("callback\n"); }, nullptr);
         ::raise(SIGINT);
