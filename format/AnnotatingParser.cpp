@@ -286,6 +286,10 @@ bool AnnotatingParser::consumeToken() {
         next();
     }
     Contexts.back().ColonIsForRangeExpr = true;
+    // Without its '(' the loop head cannot be matched: the line is left as
+    // written rather than pairing some other token with a ')'.
+    if (!CurrentToken || CurrentToken->isNot(tok::left_paren))
+      return false;
     next();
     if (!parseParens())
       return false;

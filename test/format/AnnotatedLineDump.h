@@ -93,7 +93,6 @@ public:
       : Style(Style), Env(Code, "test.cpp", {}),
         Lexer(Env.getSourceManager(), Env.getFileID(), 0, this->Style,
               encoding::detectEncoding(Code)) {
-    UnwrappedLine Unwrapped;
     Unwrapped.MustBeDeclaration = Setup.MustBeDeclaration;
     Unwrapped.Level = Setup.Level;
     for (FormatToken *Tok : Lexer.lex()) {
@@ -105,9 +104,16 @@ public:
     }
     Unwrapped.InPPDirective =
         !Unwrapped.Tokens.empty() && Unwrapped.Tokens.front().Tok->is(tok::hash);
-    Line = std::make_unique<AnnotatedLine>(Unwrapped);
     Annotator = std::make_unique<TokenAnnotator>(this->Style,
                                                  Lexer.getKeywords());
+    reannotate();
+  }
+
+  /// Builds the line anew over the same tokens and annotates it, as every
+  /// parsing run of a pass does.
+  void reannotate() {
+    Line.reset();
+    Line = std::make_unique<AnnotatedLine>(Unwrapped);
     Annotator->annotate(*Line);
   }
 
@@ -128,6 +134,7 @@ private:
   FormatStyle Style;
   Environment Env;
   FormatTokenLexer Lexer;
+  UnwrappedLine Unwrapped;
   std::unique_ptr<AnnotatedLine> Line;
   std::unique_ptr<TokenAnnotator> Annotator;
 };

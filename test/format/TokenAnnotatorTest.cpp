@@ -324,6 +324,9 @@ TEST(TokenAnnotatorTest, LineTypes) {
       {"f(a;", LK::Cpp, false, "Invalid"},
       {"x = a[1;", LK::Cpp, false, "Invalid"},
       {"a } b;", LK::Cpp, false, "Invalid"},
+      // A for loop without its '(' pairs no other token with the ')'.
+      {"for a + b) {", LK::Cpp, false, "Invalid"},
+      {"for", LK::Cpp, false, "Invalid"},
   };
   for (const Row &R : Rows) {
     SCOPED_TRACE(R.Code);
@@ -416,7 +419,7 @@ TEST(TokenAnnotatorTest, UnterminatedBlockCommentKeepsItsText) {
   // is turned into an unknown token.
   AnnotatedText Text("x; /* abc */", getOXILStyle(LK::Cpp));
   Text[2].TokenText = Text[2].TokenText.drop_back(3);
-  Text.annotator().annotate(Text.line());
+  Text.reannotate();
   EXPECT_TRUE(Text[2].is(tok::unknown));
   EXPECT_EQ("/* abc", Text[2].TokenText);
   EXPECT_EQ(TokenType::Unknown, Text[2].Type);
@@ -484,7 +487,7 @@ TEST(TokenAnnotatorTest, AnnotatingAgainGivesTheSameResult) {
   AnnotatedText Text("int *p = f(a, b) + (int)c;", getOXILStyle(LK::Cpp), Decl);
   std::string First = Text.dump(All);
   unsigned Params = Text[5].ParameterCount;
-  Text.annotator().annotate(Text.line());
+  Text.reannotate();
   EXPECT_EQ(First, Text.dump(All));
   EXPECT_EQ(Params, Text[5].ParameterCount);
 
@@ -492,7 +495,7 @@ TEST(TokenAnnotatorTest, AnnotatingAgainGivesTheSameResult) {
   // of the tokens never passed must not add up either.
   AnnotatedText Import("import a.b;", getOXILStyle(LK::Cpp), Decl);
   std::string Once = Import.dump(All);
-  Import.annotator().annotate(Import.line());
+  Import.reannotate();
   EXPECT_EQ(Once, Import.dump(All));
 }
 
@@ -577,6 +580,64 @@ TEST(TokenAnnotatorTest, DeepNestingThroughTheParser) {
       "x = " + std::string(200000, '(') + ";\n", getOXILStyle(LK::Cpp), 0);
   ASSERT_FALSE(Lines.empty());
   EXPECT_EQ(0u, Lines[0].find("Invalid: "));
+}
+
+} // namespace
+
+namespace {
+
+// Random token soup in every language: annotation ends, a second
+// annotation (the next parsing run) gives the same result, matched brackets
+// point to each other, and the fake parentheses never close more than they
+// opened.
+TEST(TokenAnnotatorTest, RandomLines) {
+  static const char *const Words[] = {
+      "(", ")", "[", "]", "{", "}", "<", ">", "<<", ">>", "*", "&", "&&",
+      "+", "-", "++", "!", "~", "^", "?", ":", "::", ";", ",", ".", "->",
+      "=", "==", "|", "||", "@", "#", "a", "b", "Foo", "MACRO", "in", "if",
+      "for", "while", "return", "template", "operator", "const", "auto",
+      "int", "void", "new", "decltype", "class", "public", "case", "1", "2",
+      "\"s\"", "'c'", "/* c */", "selector", "interface", "property",
+      "function", "import", "export", "type", "instanceof", "goog"};
+  static const LK Languages[] = {LK::Cpp,   LK::ObjC,  LK::Java,
+                                 LK::JavaScript, LK::CSharp, LK::Proto,
+                                 LK::TextProto};
+  unsigned Seed = 12345;
+  auto random = [&Seed](unsigned N) {
+    Seed = Seed * 1103515245u + 12345u;
+    return (Seed >> 16) % N;
+  };
+  for (unsigned Round = 0; Round < 3000; ++Round) {
+    std::string Code;
+    unsigned Length = 1 + random(24);
+    for (unsigned I = 0; I < Length; ++I)
+      Code += std::string(I ? " " : "") + Words[random(std::size(Words))];
+    LK Language = Languages[random(std::size(Languages))];
+    LineSetup Setup;
+    Setup.MustBeDeclaration = random(2);
+    SCOPED_TRACE(Code + " (language " + std::to_string(int(Language)) + ")");
+    AnnotatedText Text(Code, getOXILStyle(Language), Setup);
+    // Several runs come from conditional directives, which the C family
+    // has. (Elsewhere some roles the first annotation gives are read again:
+    // Java's lambda arrow before it is passed, JavaScript's non-null rule
+    // of the token ahead.)
+    if (Language == LK::Cpp || Language == LK::ObjC ||
+        Language == LK::CSharp) {
+      std::string First = Text.dump(All);
+      Text.reannotate();
+      ASSERT_EQ(First, Text.dump(All));
+    }
+
+    int Open = 0;
+    for (const FormatToken *Tok = Text.line().First; Tok; Tok = Tok->Next) {
+      if (Tok->MatchingParen) {
+        ASSERT_EQ(Tok, Tok->MatchingParen->MatchingParen);
+      }
+      Open += Tok->FakeLParens.size();
+      Open -= Tok->FakeRParens;
+      ASSERT_GE(Open, 0);
+    }
+  }
 }
 
 } // namespace
