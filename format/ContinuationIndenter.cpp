@@ -11,7 +11,10 @@
 #include "basic/SourceManager.h"
 #include "format/AnnotatedLine.h"
 #include "format/BreakableToken.h"
+#include "format/Format.h"
 #include "format/WhitespaceManager.h"
+#include "support/raw_ostream.h"
+#include "tooling/ApplyReplacements.h"
 
 #include <algorithm>
 #include <cassert>
@@ -1505,11 +1508,12 @@ void ContinuationIndenter::moveStatePastScopeCloser(LineState &State) {
 unsigned ContinuationIndenter::handleEndOfLine(const FormatToken &Current,
                                                LineState &State, bool DryRun,
                                                bool AllowBreak, bool Newline) {
-  (void)Newline;
   unsigned Penalty = 0;
-  if (getRawStringStyle(Current, State) && !Current.Finalized) {
-    // 1. Raw strings in an embedded language: no style is handed out yet,
-    //    so this branch is never taken.
+  Optional<FormatStyle> RawStringStyle = getRawStringStyle(Current, State);
+  if (RawStringStyle && !Current.Finalized) {
+    // 1. Raw strings in an embedded language are formatted in it.
+    Penalty = reformatRawStringLiteral(Current, State, *RawStringStyle, DryRun,
+                                       Newline);
   } else if (Current.IsMultiline && Current.isNot(TokenType::BlockComment)) {
     // 2. Other multi-line tokens only move the column.
     Penalty = addMultilineToken(Current, State);
@@ -1847,12 +1851,150 @@ ContinuationIndenter::createBreakableToken(const FormatToken &Current,
   return nullptr;
 }
 
+// The name of the function whose call encloses Current, a raw string that
+// is its first argument: f(R"(...)"), f<T>(R"(...)"); empty otherwise.
+static StringRef getEnclosingFunctionName(const FormatToken &Current) {
+  const FormatToken *Tok = Current.getPreviousNonComment();
+  if (!Tok || Tok->isNot(tok::left_paren))
+    return StringRef();
+  Tok = Tok->getPreviousNonComment();
+  if (Tok && Tok->is(TokenType::TemplateCloser)) {
+    Tok = Tok->MatchingParen;
+    if (Tok)
+      Tok = Tok->getPreviousNonComment();
+  }
+  if (!Tok || Tok->isNot(tok::identifier))
+    return StringRef();
+  return Tok->TokenText;
+}
+
 Optional<FormatStyle>
 ContinuationIndenter::getRawStringStyle(const FormatToken &Current,
                                         const LineState &State) {
-  (void)Current, (void)State;
-  // Raw-string contents are not formatted yet.
-  return oxil::None;
+  if (!Current.isStringLiteral())
+    return oxil::None;
+  Optional<StringRef> Delimiter = getRawStringDelimiter(Current.TokenText);
+  if (!Delimiter)
+    return oxil::None;
+  Optional<FormatStyle> RawStringStyle =
+      RawStringFormats.getDelimiterStyle(*Delimiter);
+  if (!RawStringStyle && Delimiter->empty())
+    RawStringStyle = RawStringFormats.getEnclosingFunctionStyle(
+        getEnclosingFunctionName(Current));
+  if (!RawStringStyle)
+    return oxil::None;
+  RawStringStyle->ColumnLimit = getColumnLimit(State);
+  return RawStringStyle;
+}
+
+unsigned ContinuationIndenter::reformatRawStringLiteral(
+    const FormatToken &Current, LineState &State,
+    const FormatStyle &RawStringStyle, bool DryRun, bool Newline) {
+  // 1. The delimiters: the language's canonical one replaces the written
+  //    one unless the contents would then end early.
+  unsigned StartColumn = State.Column - Current.ColumnWidth;
+  StringRef OldDelimiter = *getRawStringDelimiter(Current.TokenText);
+  StringRef NewDelimiter;
+  for (const FormatStyle::RawStringFormat &Format : Style.RawStringFormats)
+    if (Format.Language == RawStringStyle.Language) {
+      NewDelimiter = Format.CanonicalDelimiter;
+      break;
+    }
+  if (NewDelimiter.empty() || OldDelimiter.empty())
+    NewDelimiter = OldDelimiter;
+  unsigned OldPrefixSize = 3 + static_cast<unsigned>(OldDelimiter.size());
+  unsigned OldSuffixSize = 2 + static_cast<unsigned>(OldDelimiter.size());
+  StringRef RawText = Current.TokenText.substr(
+      OldPrefixSize, Current.TokenText.size() - OldPrefixSize - OldSuffixSize);
+  if (NewDelimiter != OldDelimiter) {
+    std::string Closing = ")" + NewDelimiter.str() + "\"";
+    if (RawText.find(Closing) != StringRef::npos)
+      NewDelimiter = OldDelimiter;
+  }
+
+  // 2. Where the contents' first, later and last lines start.
+  unsigned NewPrefixSize = 3 + static_cast<unsigned>(NewDelimiter.size());
+  unsigned NewSuffixSize = 2 + static_cast<unsigned>(NewDelimiter.size());
+  unsigned FirstStartColumn = StartColumn + NewPrefixSize;
+  const ParenState &Top = State.Stack.back();
+  unsigned CurrentIndent =
+      !Newline && Current.Next && Current.Next->is(tok::right_paren)
+          ? Top.NestedBlockIndent
+          : Top.Indent;
+  bool ContentStartsOnNewline = RawText.startswith("\n");
+  unsigned NextStartColumn = ContentStartsOnNewline
+                                 ? CurrentIndent + Style.IndentWidth
+                                 : FirstStartColumn;
+  unsigned LastStartColumn =
+      Current.NewlinesBefore ? StartColumn : CurrentIndent;
+
+  // 3. A whole run of the formatter over the contents.
+  std::pair<tooling::Replacements, unsigned> Fixes = internal::reformat(
+      RawStringStyle, RawText,
+      {tooling::Range(0, static_cast<unsigned>(RawText.size()))},
+      FirstStartColumn, NextStartColumn, LastStartColumn, "<stdin>",
+      /*Status=*/nullptr);
+  oxil::Expected<std::string> NewCode =
+      tooling::applyAllReplacements(RawText, Fixes.first);
+  if (!NewCode) {
+    oxil::consumeError(NewCode.takeError());
+    return addMultilineToken(Current, State);
+  }
+
+  // 4. Record the new delimiters and contents.
+  if (!DryRun) {
+    SourceLocation TokStart = Current.Tok.getLocation();
+    if (NewDelimiter != OldDelimiter) {
+      if (oxil::Error Err = Whitespaces.addReplacement(tooling::Replacement(
+              SourceMgr, TokStart.getLocWithOffset(2),
+              static_cast<unsigned>(OldDelimiter.size()), NewDelimiter)))
+        oxil::errs() << "Failed to update the prefix delimiter of a raw "
+                        "string: "
+                     << oxil::toString(std::move(Err)) << "\n";
+      if (oxil::Error Err = Whitespaces.addReplacement(tooling::Replacement(
+              SourceMgr,
+              TokStart.getLocWithOffset(static_cast<int>(
+                  Current.TokenText.size() - 1 - OldDelimiter.size())),
+              static_cast<unsigned>(OldDelimiter.size()), NewDelimiter)))
+        oxil::errs() << "Failed to update the suffix delimiter of a raw "
+                        "string: "
+                     << oxil::toString(std::move(Err)) << "\n";
+    }
+    SourceLocation ContentStart =
+        TokStart.getLocWithOffset(static_cast<int>(OldPrefixSize));
+    for (const tooling::Replacement &Fix : Fixes.first) {
+      if (oxil::Error Err = Whitespaces.addReplacement(tooling::Replacement(
+              SourceMgr,
+              ContentStart.getLocWithOffset(static_cast<int>(Fix.getOffset())),
+              Fix.getLength(), Fix.getReplacementText())))
+        oxil::errs() << "Failed to reformat raw string: "
+                     << oxil::toString(std::move(Err)) << "\n";
+    }
+  }
+
+  // 5. The column after the closing ")", delimiter and quote.
+  StringRef NewText = *NewCode;
+  size_t LastNewline = NewText.rfind('\n');
+  unsigned EndColumn;
+  if (LastNewline == StringRef::npos)
+    EndColumn = FirstStartColumn +
+                encoding::columnWidthWithTabs(NewText, FirstStartColumn,
+                                              Style.TabWidth, Encoding);
+  else
+    EndColumn = encoding::columnWidthWithTabs(NewText.substr(LastNewline + 1),
+                                              0, Style.TabWidth, Encoding);
+  State.Column = EndColumn + NewSuffixSize;
+
+  // 6. Contents over several lines keep later parameters off the last one.
+  unsigned PrefixExcess = FirstStartColumn > Style.ColumnLimit
+                              ? FirstStartColumn - Style.ColumnLimit
+                              : 0;
+  if (ContentStartsOnNewline || LastNewline != StringRef::npos)
+    for (ParenState &Paren : State.Stack)
+      Paren.BreakBeforeParameter = true;
+
+  // 7.
+  return Fixes.second + PrefixExcess * Style.PenaltyExcessCharacter;
 }
 
 } // namespace format

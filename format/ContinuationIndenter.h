@@ -163,6 +163,10 @@ private:
                        bool AllowBreak);
   oxil::Optional<FormatStyle> getRawStringStyle(const FormatToken &Current,
                                                 const LineState &State);
+  unsigned reformatRawStringLiteral(const FormatToken &Current,
+                                    LineState &State,
+                                    const FormatStyle &RawStringStyle,
+                                    bool DryRun, bool Newline);
   bool nextIsMultilineString(const LineState &State);
 
   FormatStyle Style;

@@ -129,6 +129,21 @@ significantTokens(oxil::StringRef Code,
       break;
     unsigned Offset = SM.getFileOffset(Tok.getLocation());
     oxil::StringRef Spelling = Text.substr(Offset, Tok.getLength());
+    if (Rejoined && Spelling.startswith("R\"") && Spelling.endswith("\"")) {
+      // A raw string's contents may be formatted in their own language,
+      // and its delimiter replaced: keep what is not blank, inside.
+      size_t Open = Spelling.find('(');
+      size_t Close = Spelling.rfind(')');
+      std::string Kept = "R:";
+      if (Open != oxil::StringRef::npos && Close != oxil::StringRef::npos &&
+          Open < Close)
+        for (char C : Spelling.slice(Open + 1, Close))
+          if (C != ' ' && C != '\t' && C != '\n' && C != '\r')
+            Kept += C;
+      Tokens.push_back(Kept);
+      LastOpening = oxil::StringRef();
+      continue;
+    }
     if (Rejoined && quorl::tok::isStringLiteral(Tok.getKind()) &&
         Spelling.endswith("\"")) {
       // "ab" "cd" reads as "abcd" when both open the same way.
