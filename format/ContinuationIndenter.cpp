@@ -871,8 +871,12 @@ unsigned ContinuationIndenter::addTokenOnNewLine(LineState &State,
       MaxEmptyLinesToKeep = 1;
     unsigned Newlines =
         std::max(1u, std::min(Current.NewlinesBefore, MaxEmptyLinesToKeep));
+    // A line comment that continues a directive's trailing comment on the
+    // next line stands after the directive's end: escaping that line break
+    // would splice the lines together.
     bool ContinuePPDirective =
-        State.Line->InPPDirective && State.Line->Type != LineType::Import;
+        State.Line->InPPDirective && State.Line->Type != LineType::Import &&
+        !(Current.is(tok::comment) && Current.HasUnescapedNewline);
     Whitespaces.replaceWhitespace(Current, Newlines, State.Column, State.Column,
                                   ContinuePPDirective);
   }
