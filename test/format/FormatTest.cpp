@@ -111,6 +111,26 @@ TEST(FormatTest, DerivesTheLineEnding) {
   EXPECT_EQ("int a;\nint b;\n", formatWhole("int a;\r\nint  b;\r\n", Style));
 }
 
+TEST(FormatTest, ACommentContinuedBelowADirectiveGetsNoBackslash) {
+  // The second comment line stands after the directive's end in the input;
+  // escaping the break before it would splice it into the directive.
+  FormatStyle Style = getGoogleStyle(FormatStyle::LanguageKind::Cpp);
+  for (const char *Code :
+       {"#if A\n#endif  // A &&\n        // B\nint a;\n",
+        "#define X(a) \\\n  f(a)  // A &&\n        // B\nint a;\n"}) {
+    SCOPED_TRACE(Code);
+    EXPECT_EQ(Code, formatWhole(Code, Style));
+  }
+  // A break the layout makes inside a directive is still escaped.
+  Style.AlignEscapedNewlines =
+      FormatStyle::EscapedNewlineAlignmentStyle::DontAlign;
+  EXPECT_EQ("#define X \\\n  f(aaaaaaaaaaaaaaaaaaaaaaaaa, bbbbbbbbbbbbbbbbbbbbbbbbbbbbb, \\\n"
+            "    ccccccccccccccccccc)\n",
+            formatWhole("#define X f(aaaaaaaaaaaaaaaaaaaaaaaaa, "
+                        "bbbbbbbbbbbbbbbbbbbbbbbbbbbbb, ccccccccccccccccccc)\n",
+                        Style));
+}
+
 TEST(FormatTest, StatusReportsTheFirstInvalidLine) {
   FormattingAttemptStatus Status;
   std::string Code = "int a;\nint b;\nint c = d);\nint   e;\n";

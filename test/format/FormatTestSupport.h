@@ -102,8 +102,9 @@ inline void joinTextMacroStrings(std::vector<std::string> &Tokens) {
 }
 
 /// The tokens of Code as the raw lexer cuts them under Style's language,
-/// comments included with their runs of whitespace folded to one blank
-/// (a comment's lines may move as a whole). With Rejoined, the changes that
+/// without line splices, ">>" as two ">", and comments included with their
+/// runs of whitespace folded to one blank (a comment's lines may move as a
+/// whole). With Rejoined, the changes that
 /// breaking and reflowing make on purpose are undone first: adjacent string
 /// literals with the same opening are joined into one, and comments are
 /// taken word by word without their "//", "/*", "*/" and "*" decorations.
@@ -161,7 +162,28 @@ significantTokens(oxil::StringRef Code,
     }
     LastOpening = oxil::StringRef();
     if (!Tok.is(quorl::tok::comment)) {
-      Tokens.push_back(Spelling.str());
+      // A token may start with a line splice that layout moves away.
+      std::string Clean;
+      for (size_t I = 0; I < Spelling.size(); ++I) {
+        if (Spelling[I] == '\\') {
+          size_t J = I + 1;
+          if (J < Spelling.size() && Spelling[J] == '\r')
+            ++J;
+          if (J < Spelling.size() && Spelling[J] == '\n') {
+            I = J;
+            continue;
+          }
+        }
+        Clean += Spelling[I];
+      }
+      // ">>" closing two template lists and "> >" are the same tokens to
+      // the formatter, which writes either by the language standard.
+      if (Clean == ">>") {
+        Tokens.push_back(">");
+        Tokens.push_back(">");
+        continue;
+      }
+      Tokens.push_back(Clean);
       continue;
     }
     if (Rejoined) {
