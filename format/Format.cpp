@@ -14,9 +14,14 @@
 #include "format/ContinuationIndenter.h"
 #include "format/FormatToken.h"
 #include "format/FormatTokenLexer.h"
+#include "format/IncludeSorter.h"
+#include "format/JavaScriptImportSorter.h"
+#include "format/JavaScriptRequoter.h"
+#include "format/NamespaceEndCommentsFixer.h"
 #include "format/TokenAnalyzer.h"
 #include "format/TokenAnnotator.h"
 #include "format/UnwrappedLineFormatter.h"
+#include "format/UsingDeclarationsSorter.h"
 #include "format/WhitespaceManager.h"
 #include "support/Error.h"
 #include "support/raw_ostream.h"
@@ -226,9 +231,23 @@ runPasses(const FormatStyle &Style, StringRef Code,
        isMpegTS(Code)))
     return {tooling::Replacements(), 0};
 
-  // Step 3: the passes that come before the formatting pass join this list
-  // with their own issue; the formatting pass is always last.
+  // Step 3: the conditions read the caller's style; every pass works with
+  // the expanded one. The formatting pass is always last.
+  using LanguageKind = FormatStyle::LanguageKind;
   SmallVector<AnalyzerPass, 4> Passes;
+  if (Style.Language == LanguageKind::Cpp && Style.FixNamespaceComments)
+    Passes.push_back([&](const Environment &Env) {
+      return NamespaceEndCommentsFixer(Env, Expanded).process();
+    });
+  if (Style.Language == LanguageKind::Cpp && Style.SortUsingDeclarations)
+    Passes.push_back([&](const Environment &Env) {
+      return UsingDeclarationsSorter(Env, Expanded).process();
+    });
+  if (Style.Language == LanguageKind::JavaScript &&
+      Style.JavaScriptQuotes != FormatStyle::JavaScriptQuoteStyle::Leave)
+    Passes.push_back([&](const Environment &Env) {
+      return JavaScriptRequoter(Env, Expanded).process();
+    });
   Passes.push_back([&](const Environment &Env) {
     return Formatter(Env, Expanded, Status, PenaltyNeeded).process();
   });
@@ -294,11 +313,22 @@ tooling::Replacements reformat(const FormatStyle &Style, StringRef Code,
       .first;
 }
 
-tooling::Replacements sortIncludes(const FormatStyle &, StringRef,
-                                   ArrayRef<tooling::Range>, StringRef,
-                                   unsigned *) {
-  // Include sorting is not built yet: no include block moves.
-  return tooling::Replacements();
+tooling::Replacements sortIncludes(const FormatStyle &Style, StringRef Code,
+                                   ArrayRef<tooling::Range> Ranges,
+                                   StringRef FileName, unsigned *Cursor) {
+  // Step 1: DisableFormat does not stop include sorting.
+  tooling::Replacements Replaces;
+  if (!Style.SortIncludes || isLikelyXml(Code) ||
+      (Style.Language == FormatStyle::LanguageKind::JavaScript &&
+       isMpegTS(Code)))
+    return Replaces;
+  // Steps 2 to 4: the cursor only moves in C-family text.
+  if (Style.Language == FormatStyle::LanguageKind::JavaScript)
+    return sortJavaScriptImports(Style, Code, Ranges, FileName);
+  if (Style.Language == FormatStyle::LanguageKind::Java)
+    return sortJavaImports(Style, Code, Ranges, FileName, Replaces);
+  sortCppIncludes(Style, Code, Ranges, FileName, Replaces, Cursor);
+  return Replaces;
 }
 
 } // namespace format

@@ -1,23 +1,42 @@
 //===- NamespaceEndCommentsFixer.h - Namespace closing lines ----*- C++ -*-===//
 //
-// Finding the namespace that a closing "}" line ends. The line formatter
-// (UnwrappedLineFormatter.h) keeps the empty lines before such a brace; the
-// pass that writes the comments after these braces builds on the same
-// lookup.
+// The pass that writes a comment naming the namespace after the closing
+// brace of every namespace longer than a few lines, and repairs one that
+// names the wrong namespace; and the lookup of the namespace that a closing
+// "}" line ends, which the line formatter (UnwrappedLineFormatter.h) uses
+// too. The pass runs in the reformat pipeline (Format.h).
 //
 //===----------------------------------------------------------------------===//
 
 #ifndef QUORL_FORMAT_NAMESPACEENDCOMMENTSFIXER_H
 #define QUORL_FORMAT_NAMESPACEENDCOMMENTSFIXER_H
 
+#include "format/TokenAnalyzer.h"
 #include "support/SmallVector.h"
 #include "support/StringRef.h"
+
+#include <utility>
 
 namespace quorl {
 namespace format {
 
 class AnnotatedLine;
+class FormatTokenLexer;
+class TokenAnnotator;
 struct FormatToken;
+
+/// Adds or repairs "// namespace N" after the braces that close namespaces.
+class NamespaceEndCommentsFixer : public TokenAnalyzer {
+public:
+  NamespaceEndCommentsFixer(const Environment &Env, const FormatStyle &Style)
+      : TokenAnalyzer(Env, Style) {}
+  ~NamespaceEndCommentsFixer() override = default;
+
+  std::pair<tooling::Replacements, unsigned>
+  analyze(TokenAnnotator &Annotator,
+          oxil::SmallVectorImpl<AnnotatedLine *> &AnnotatedLines,
+          FormatTokenLexer &Tokens) override;
+};
 
 /// For an affected line outside directives that starts with "}" and closes
 /// a block opened by a namespace (or a namespace macro), the "namespace"

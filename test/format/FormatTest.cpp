@@ -165,13 +165,18 @@ TEST(FormatTest, FragmentsStartAtTheirColumns) {
   EXPECT_EQ("f(a, b);", *Text);
 }
 
-TEST(FormatTest, SortIncludesMovesNothingYet) {
-  unsigned Cursor = 7;
+TEST(FormatTest, SortIncludesMovesTheCursorWithItsLine) {
+  // The cursor stands on "a" of the second line, 3 bytes before its end.
+  unsigned Cursor = 22;
   std::string Code = "#include <b>\n#include <a>\n";
-  EXPECT_TRUE(sortIncludes(cppStyle(), Code, std::vector<tooling::Range>{tooling::Range(0, Code.size())},
-                           "a.cc", &Cursor)
-                  .empty());
-  EXPECT_EQ(7u, Cursor);
+  tooling::Replacements Replaces = sortIncludes(
+      cppStyle(), Code,
+      std::vector<tooling::Range>{tooling::Range(0, Code.size())}, "a.cc",
+      &Cursor);
+  Expected<std::string> Sorted = tooling::applyAllReplacements(Code, Replaces);
+  ASSERT_TRUE(static_cast<bool>(Sorted));
+  EXPECT_EQ("#include <a>\n#include <b>\n", *Sorted);
+  EXPECT_EQ(10u, Cursor);
 }
 
 } // namespace
