@@ -166,8 +166,8 @@ TEST(FormatTest, FragmentsStartAtTheirColumns) {
 }
 
 TEST(FormatTest, SortIncludesMovesTheCursorWithItsLine) {
-  // The cursor stands on "a" of the second line, 3 bytes before its end.
-  unsigned Cursor = 22;
+  // The cursor stands on "a" of the second line, 2 bytes before its end.
+  unsigned Cursor = 23;
   std::string Code = "#include <b>\n#include <a>\n";
   tooling::Replacements Replaces = sortIncludes(
       cppStyle(), Code,
