@@ -3,8 +3,8 @@
 // Each directory under test/format named after a language holds cases
 // NAME.in, NAME.style (a style text read over the language's base style)
 // and NAME.expected. Every case is also checked for two properties of the
-// output: formatting it again changes nothing, and its tokens are the
-// input's.
+// output: formatting it again changes nothing, and its tokens are those
+// of the input after the passes that run before the layout.
 //
 //===----------------------------------------------------------------------===//
 
@@ -51,9 +51,14 @@ std::string formatCase(const testsupport::GoldenCase &Case,
   EXPECT_TEXT_EQ(Output, formattest::formatWhole(Output, Style, Dir.FileName))
       << Case.Name << ": formatting the output again changes it";
   // Cut strings and reflowed comments keep their words; with both
-  // switches off every token must stay as it is.
+  // switches off every token must stay as it is. The passes before the
+  // layout change tokens on purpose (end comments, sorted
+  // using-declarations, quotes).
   bool Rejoined = Style.BreakStringLiterals || Style.ReflowComments;
-  EXPECT_EQ(formattest::significantTokens(Case.Input, Style, Rejoined),
+  EXPECT_EQ(formattest::significantTokens(
+                formattest::withPassesBeforeLayout(Case.Input, Style,
+                                                   Dir.FileName),
+                Style, Rejoined),
             formattest::significantTokens(Output, Style, Rejoined))
       << Case.Name << ": the output's tokens differ from the input's";
   return Output;

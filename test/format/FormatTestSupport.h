@@ -3,7 +3,9 @@
 // What the formatter's tests and the end-to-end driver (programs/) share:
 // formatting a whole text and applying the result, and the significant
 // tokens of a text, by which a layout change is checked to have kept every
-// token. Header-only, so the driver needs nothing beyond the library.
+// token, and the text the passes before the layout make of the input (whose
+// tokens a formatted output keeps). Header-only, so the driver needs nothing
+// beyond the library.
 //
 //===----------------------------------------------------------------------===//
 
@@ -16,6 +18,10 @@
 #include "format/Format.h"
 #include "format/FormatStyle.h"
 #include "format/FormatTokenLexer.h"
+#include "format/JavaScriptRequoter.h"
+#include "format/NamespaceEndCommentsFixer.h"
+#include "format/TokenAnalyzer.h"
+#include "format/UsingDeclarationsSorter.h"
 #include "lex/Lexer.h"
 #include "support/Error.h"
 #include "support/MemoryBuffer.h"
@@ -99,6 +105,49 @@ inline void joinTextMacroStrings(std::vector<std::string> &Tokens) {
     Joined.push_back(Tokens[I]);
   }
   Tokens.swap(Joined);
+}
+
+/// Code after the one pass Pass over the whole text; unchanged when its
+/// edits do not apply (as the pipeline drops them).
+template <typename Pass>
+std::string withPass(const std::string &Code,
+                     const quorl::format::FormatStyle &Style,
+                     oxil::StringRef FileName) {
+  std::vector<quorl::tooling::Range> Ranges{
+      quorl::tooling::Range(0, static_cast<unsigned>(Code.size()))};
+  quorl::format::Environment Env(Code, FileName, Ranges);
+  oxil::Expected<std::string> Result = quorl::tooling::applyAllReplacements(
+      Code, Pass(Env, Style).process().first);
+  if (!Result) {
+    oxil::consumeError(Result.takeError());
+    return Code;
+  }
+  return *Result;
+}
+
+/// Code after the passes that reformat runs before the layout, under the
+/// same conditions: the tokens of a formatted output are this text's.
+inline std::string
+withPassesBeforeLayout(oxil::StringRef Code,
+                       const quorl::format::FormatStyle &Style,
+                       oxil::StringRef FileName = "<stdin>") {
+  using quorl::format::FormatStyle;
+  std::string Text = Code.str();
+  FormatStyle Expanded = quorl::format::expandPresets(Style);
+  if (Expanded.DisableFormat)
+    return Text;
+  bool Cpp = Style.Language == FormatStyle::LanguageKind::Cpp;
+  if (Cpp && Style.FixNamespaceComments)
+    Text = withPass<quorl::format::NamespaceEndCommentsFixer>(Text, Expanded,
+                                                              FileName);
+  if (Cpp && Style.SortUsingDeclarations)
+    Text = withPass<quorl::format::UsingDeclarationsSorter>(Text, Expanded,
+                                                            FileName);
+  if (Style.Language == FormatStyle::LanguageKind::JavaScript &&
+      Style.JavaScriptQuotes != FormatStyle::JavaScriptQuoteStyle::Leave)
+    Text = withPass<quorl::format::JavaScriptRequoter>(Text, Expanded,
+                                                       FileName);
+  return Text;
 }
 
 /// The tokens of Code as the raw lexer cuts them under Style's language,

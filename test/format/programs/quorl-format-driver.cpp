@@ -187,10 +187,14 @@ int main(int argc, char **argv) {
     if (Check) {
       std::string Again = formattest::formatWhole(Formatted, *Style, FileName);
       bool Idempotent = Again == Formatted;
-      // Cut strings and reflowed comments keep their words.
+      // Cut strings and reflowed comments keep their words; end comments,
+      // sorted using-declarations and quotes change tokens on purpose
+      // before the layout.
       bool Rejoined = Style->BreakStringLiterals || Style->ReflowComments;
       bool TokensKept =
-          formattest::significantTokens(Code, *Style, Rejoined) ==
+          formattest::significantTokens(
+              formattest::withPassesBeforeLayout(Code, *Style, FileName),
+              *Style, Rejoined) ==
           formattest::significantTokens(Formatted, *Style, Rejoined);
       outs() << File << "\tidempotent=" << (Idempotent ? 1 : 0)
              << "\ttokens=" << (TokensKept ? 1 : 0)
