@@ -219,6 +219,34 @@ TEST(IncludeSorterTest, WhatStopsSorting) {
   EXPECT_TEXT_EQ(Code, sorted(Code, JS, "x.js"));
 }
 
+FormatStyle javaStyle(std::vector<std::string> Groups = {});
+
+TEST(IncludeSorterTest, ARefusedBlockIsReportedAndSkipped) {
+  // The set already holds an edit inside the first block; the second block
+  // is still sorted.
+  std::string Code =
+      "#include \"b.h\"\n#include \"a.h\"\nint x;\n#include \"d.h\"\n#include \"c.h\"\n";
+  tooling::Replacement Inside("x.cc", 3, 1, "X");
+  tooling::Replacements Replaces(Inside);
+  testing::internal::CaptureStderr();
+  sortCppIncludes(includeStyle(IncludeBlocksStyle::Preserve), Code,
+                  wholeText(Code), "x.cc", Replaces, nullptr);
+  std::string Err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(std::string::npos, Err.find("overlaps")) << Err;
+  EXPECT_EQ('\n', Err.empty() ? 0 : Err.back());
+  EXPECT_TEXT_EQ("#inXlude \"b.h\"\n#include \"a.h\"\nint x;\n#include \"c.h\"\n"
+                 "#include \"d.h\"\n",
+                 passtest::applied(Code, Replaces));
+
+  std::string Java = "import b.B;\nimport a.A;\n";
+  tooling::Replacements JavaReplaces(tooling::Replacement("X.java", 0, 1, "I"));
+  testing::internal::CaptureStderr();
+  sortJavaImports(javaStyle(), Java, wholeText(Java), "X.java", JavaReplaces);
+  Err = testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(Err.empty());
+  EXPECT_EQ(1u, JavaReplaces.size());
+}
+
 TEST(IncludeSorterTest, ReplaceCRLFDropsOnlyCarriageReturnsBeforeLineFeeds) {
   EXPECT_EQ("a\nb\rc\n\r", replaceCRLF("a\r\nb\rc\r\n\r"));
   EXPECT_EQ("", replaceCRLF(""));
@@ -227,7 +255,7 @@ TEST(IncludeSorterTest, ReplaceCRLFDropsOnlyCarriageReturnsBeforeLineFeeds) {
 //===----------------------------------------------------------------------===//
 // Java imports
 
-FormatStyle javaStyle(std::vector<std::string> Groups = {}) {
+FormatStyle javaStyle(std::vector<std::string> Groups) {
   FormatStyle Style = getOXILStyle(FormatStyle::LanguageKind::Java);
   Style.SortIncludes = true;
   Style.JavaImportGroups = std::move(Groups);
