@@ -48,16 +48,15 @@ std::string fuzzLexer(const uint8_t *Data, size_t Size) {
     if (Tok.is(tok::end_of_file))
       break;
   }
-  // Under Microsoft extensions a Ctrl-Z ends the file.
-  std::string Expected = Text;
-  if (LO.MicrosoftExtensions) {
-    size_t CtrlZ = Expected.find('\x1a');
-    if (CtrlZ != std::string::npos)
-      Expected.resize(CtrlZ);
-  }
-  if (Joined != Expected)
-    return "the token bytes do not give the input back";
-  return "";
+  if (Joined == Text)
+    return "";
+  // Under Microsoft extensions a Ctrl-Z where a token would start ends the
+  // file: the tokens then give back the text before it.
+  if (LO.MicrosoftExtensions && Joined.size() < Text.size() &&
+      Text.compare(0, Joined.size(), Joined) == 0 &&
+      Text[Joined.size()] == '\x1a')
+    return "";
+  return "the token bytes do not give the input back";
 }
 
 } // namespace fuzz
