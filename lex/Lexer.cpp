@@ -2035,4 +2035,29 @@ bool Lexer::lexDirective(Token &Result, const char *CurPtr) {
   return false;
 }
 
+unsigned Lexer::isNextPPTokenLParen() {
+  assert(!LexingRawMode && "only the preprocessor's lexer peeks");
+  // Lex one token raw, then put every bit of state back.
+  LexingRawMode = true;
+  const char *TmpBufferPtr = BufferPtr;
+  bool InPPDirectiveMode = ParsingPreprocessorDirective;
+  bool AtStartOfLine = IsAtStartOfLine;
+  bool AtPhysicalStartOfLine = IsAtPhysicalStartOfLine;
+  bool LeadingSpace = HasLeadingSpace;
+
+  Token Tok;
+  Lex(Tok);
+
+  BufferPtr = TmpBufferPtr;
+  ParsingPreprocessorDirective = InPPDirectiveMode;
+  HasLeadingSpace = LeadingSpace;
+  IsAtStartOfLine = AtStartOfLine;
+  IsAtPhysicalStartOfLine = AtPhysicalStartOfLine;
+  LexingRawMode = false;
+
+  if (Tok.is(tok::end_of_file))
+    return 2;
+  return Tok.is(tok::left_paren);
+}
+
 } // namespace quorl

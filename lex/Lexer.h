@@ -270,6 +270,9 @@ public:
   void setAtPhysicalStartOfLinePending(bool V) { IsAtPhysicalStartOfLine = V; }
   void setLeadingSpacePending(bool V) { HasLeadingSpace = V; }
   void setLeadingEmptyMacroPending(bool V) { HasLeadingEmptyMacro = V; }
+  /// Peeks at the next token without a trace: 2 at the end of the file,
+  /// 1 when it is "(", else 0.
+  unsigned isNextPPTokenLParen();
   /// Moves the current position (within the buffer).
   void setBufferLocation(const char *Ptr) {
     assert(Ptr >= BufferStart && Ptr <= BufferEnd && "outside the buffer");

@@ -1,12 +1,12 @@
-//===- Preprocessor.h - What the lexer hands over to the preprocessor -*- C++ -*-===//
+//===- Preprocessor.h - The macro-expanding token source ---------*- C++ -*-===//
 //
-// The preprocessor as the lexer (Lexer.h) sees it: the operations a lexer
-// with an owning preprocessor calls at directives, identifiers, comments,
-// the end of its file and code-completion points, and the state it reads.
-// A raw lexer never has a preprocessor, so the formatter reaches none of
-// this. Directive handling, macro expansion and the include stack belong to
-// the preprocessor proper, which this class does not carry yet: those
-// operations end the process when they are reached.
+// Preprocessor hands out fully preprocessed tokens of the C family: it keeps
+// a stack of lexers (file lexers, Lexer.h; token streams over macro bodies
+// and entered arrays, TokenLexer.h; a lookahead cache), dispatches
+// directives, keeps every macro name's history (MacroInfo.h) and expands
+// macro uses (MacroArgs.h). The raw lexer hands over to it at directives,
+// identifiers, comments and the end of its buffer. The formatter never
+// builds one.
 //
 //===----------------------------------------------------------------------===//
 
@@ -15,60 +15,217 @@
 
 #include "basic/Diagnostic.h"
 #include "basic/LangOptions.h"
+#include "basic/Module.h"
 #include "basic/SourceLocation.h"
+#include "basic/Token.h"
+#include "lex/Lexer.h"
+#include "lex/MacroInfo.h"
 #include "lex/PreprocessorLexer.h"
+#include "lex/ScratchBuffer.h"
+#include "lex/TokenLexer.h"
+#include "support/Allocator.h"
+#include "support/ArrayRef.h"
+#include "support/DenseMap.h"
+#include "support/SmallPtrSet.h"
 #include "support/SmallVector.h"
 #include "support/StringRef.h"
+#include "basic/IdentifierTable.h"
+#include "basic/SourceManager.h"
+
+#include <functional>
+#include <map>
+#include <set>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace quorl {
 
+class DirectoryLookup;
 class IdentifierInfo;
 class IdentifierTable;
+class MacroArgs;
 class SourceManager;
 class TargetInfo;
-class Token;
+
+/// What is on top of the lexer stack.
+enum class LexerKind : uint32_t {
+  FileLexer = 0,         // a raw lexer over a buffer
+  TokenStream = 1,       // a token lexer (macro body or entered tokens)
+  Caching = 2,           // the lookahead cache
+  AfterModuleImport = 3, // the module-import reader reads the next token
+};
+
+/// What a macro name is read for.
+enum class MacroUse { Other = 0, Define = 1, Undefine = 2 };
+
+/// The kind of translation unit being preprocessed.
+enum class UnitKind { Complete = 0, Prefix = 1, Module = 2 };
+
+/// Why the current file changed.
+enum class FileChangeReason { EnterFile = 0, ExitFile = 1, SystemHeaderPragma = 2, RenameFile = 3 };
+
+/// Told of what the preprocessor meets; every operation does nothing by
+/// default.
+class PreprocessorObserver {
+public:
+  virtual ~PreprocessorObserver();
+  virtual void FileTransition(SourceLocation, FileChangeReason,
+                              SrcMgr::CharacteristicKind, FileID) {}
+  virtual void MacroExpanded(const Token &, const MacroDefinition &,
+                             SourceRange, const MacroArgs *) {}
+  virtual void DefineSeen(const Token &, const MacroDirective *) {}
+  virtual void UndefSeen(const Token &, const MacroDefinition &,
+                         const MacroDirective *) {}
+};
+
+/// Sees each comment; true when it pushed tokens that are to be lexed now.
+class CommentWatcher {
+public:
+  virtual ~CommentWatcher();
+  virtual bool CommentSeen(Preprocessor &PP, SourceRange Comment) = 0;
+};
+
+/// Told of code-completion points met by the preprocessor.
+class PreprocessorCompletionHandler {
+public:
+  virtual ~PreprocessorCompletionHandler();
+  virtual void CompleteDirective(bool) {}
+  virtual void CompleteInExcludedBlock() {}
+  virtual void CompleteMacroName(bool) {}
+  virtual void CompletePreprocessorExpression() {}
+  virtual void CompleteMacroArgument(IdentifierInfo *, MacroInfo *,
+                                     unsigned) {}
+  virtual void CompleteIncludedFile(oxil::StringRef, bool) {}
+  virtual void CompleteNaturalLanguage() {}
+};
+
+/// A source of identifiers read from elsewhere (a precompiled unit).
+class ExternalPreprocessorSource {
+public:
+  virtual ~ExternalPreprocessorSource();
+  virtual void ReadDefinedMacros() = 0;
+  virtual void updateOutOfDateIdentifier(IdentifierInfo &II) = 0;
+};
 
 class Preprocessor {
 public:
+  /// The history of one macro name in one submodule state: the latest
+  /// directive, or, once module macros matter, a record with the active
+  /// module macros as well.
+  struct ModuleMacroInfo {
+    explicit ModuleMacroInfo(MacroDirective *MD) : MD(MD) {}
+    MacroDirective *MD;
+    oxil::SmallVector<ModuleMacro *, 1> ActiveModuleMacros;
+    unsigned ActiveModuleMacrosGeneration = 0;
+    bool IsAmbiguous = false;
+    oxil::SmallVector<ModuleMacro *, 1> OverriddenMacros;
+  };
+  class MacroState {
+  public:
+    MacroState() = default;
+    explicit MacroState(MacroDirective *MD) : Latest(MD) {}
+
+    MacroDirective *getLatest() const { return Info ? Info->MD : Latest; }
+    void setLatest(MacroDirective *MD) {
+      if (Info)
+        Info->MD = MD;
+      else
+        Latest = MD;
+    }
+    /// The module form, brought up to date; null without modules.
+    ModuleMacroInfo *getModuleInfo(Preprocessor &PP, const IdentifierInfo *II);
+    oxil::ArrayRef<ModuleMacro *> getOverriddenMacros() const {
+      if (Info)
+        return Info->OverriddenMacros;
+      return {};
+    }
+
+  private:
+    MacroDirective *Latest = nullptr;
+    ModuleMacroInfo *Info = nullptr;
+  };
+  /// The macro states and visible modules of one submodule, or of the code
+  /// outside every submodule.
+  struct SubmoduleState {
+    oxil::DenseMap<const IdentifierInfo *, MacroState> MacroStates;
+    VisibleModuleSet VisibleSet;
+  };
+
   Preprocessor(DiagnosticsEngine &Diags, const LangOptions &LangOpts,
                SourceManager &SM, IdentifierTable &Identifiers);
   Preprocessor(const Preprocessor &) = delete;
   Preprocessor &operator=(const Preprocessor &) = delete;
   ~Preprocessor();
 
-  // State the lexer reads.
+  //===--------------------------------------------------------------------===//
+  // State the lexers and the directive handlers read.
+
   DiagnosticsEngine &getDiagnostics() const { return Diags; }
   SourceManager &getSourceManager() const { return SM; }
   const LangOptions &getLangOpts() const { return LangOpts; }
+  IdentifierTable &getIdentifierTable() const { return Identifiers; }
+  oxil::BumpPtrAllocator &getPreprocessorAllocator() { return BP; }
   /// The target, which must have been set.
   const TargetInfo &getTargetInfo() const { return *Target; }
   void setTargetInfo(const TargetInfo &T) { Target = &T; }
   /// The source manager's current number of local entries.
   unsigned getNumSourceLocationEntries() const;
-  bool isPreprocessedOutput() const { return PreprocessedOutput; }
+  bool isPreprocessedOutput() const { return ProducesText; }
   /// Whether comments are returned as tokens outside directives.
-  bool getCommentRetentionState() const { return KeepComments; }
-  bool isCodeCompletionEnabled() const { return CodeCompletionFile.isValid(); }
-  SourceLocation getCodeCompletionLoc() const { return CodeCompletionLoc; }
+  bool getCommentRetentionState() const { return KeepCommentTokens; }
+  bool isCodeCompletionEnabled() const { return CompletionFile.isValid(); }
+  SourceLocation getCodeCompletionLoc() const { return CompletionLocation; }
   SourceLocation getCodeCompletionFileLoc() const {
-    return CodeCompletionFileLoc;
+    return CompletionFileStart;
   }
+  bool isCodeCompletionReached() const { return CompletionReached; }
   /// Whether "<#...#>" is lexed as an editor placeholder.
   bool lexEditorPlaceholders() const { return LexEditorPlaceholders; }
   bool hadModuleLoaderFatalFailure() const { return ModuleLoaderFailed; }
   bool isRecordingPreamble() const { return RecordingPreamble; }
+  bool isPreExpandingArgument() const { return PreExpandingArgument; }
+  bool isReadingMacroArguments() const { return ReadingMacroArguments; }
+  bool isMacroExpansionDisabled() const { return MacroExpansionDisabled; }
+  unsigned getFilesEntered() const { return FilesEntered; }
+  unsigned getDeepestIncludeStack() const { return DeepestIncludeStack; }
+  unsigned getIncludeStackDepth() const { return IncludeMacroStack.size(); }
+  LexerKind getCurLexerKind() const { return TopKind; }
+  unsigned getNumParkedTokenStreams() const { return ParkedTokenStreamCount; }
+  /// How many tokens the expanded-token store holds now.
+  size_t getExpandedTokenStoreSize() const { return ExpandedTokens.size(); }
 
   /// Starts a diagnostic in the preprocessor's diagnostics engine.
   DiagnosticBuilder Diag(SourceLocation Loc, unsigned DiagID) const;
+  DiagnosticBuilder Diag(const Token &Tok, unsigned DiagID) const {
+    return Diag(Tok.getLocation(), DiagID);
+  }
 
-  // Hand-over points of the lexer.
+  //===--------------------------------------------------------------------===//
+  // Lexing.
+
+  /// Hands out the next fully preprocessed token.
+  void Lex(Token &Result);
+  /// Lex with macro expansion switched off for the call.
+  void LexUnexpandedToken(Token &Result);
+  /// Enters the main file of the source manager.
+  bool EnterMainSourceFile();
+
+  // Hand-over points of the lexers.
 
   /// Handles the directive whose "#" token is Result.
   void HandleDirective(Token &Result);
-  /// Leaves the current file; true when Result is complete.
-  bool HandleEndOfFile(Token &Result, bool IsEndOfPragma);
-  /// No file lexer but the main file's is on the include stack.
+  /// A lexer ran dry; true when Result is complete.
+  bool HandleEndOfFile(Token &Result, bool IsEndOfMacro = false);
+  bool HandleEndOfTokenLexer(Token &Result);
+  void HandleMicrosoftCommentPaste(Token &Tok);
+  /// Whether lexing is in the main file (no included file open).
   bool isInPrimaryFile() const;
+  PreprocessorLexer *getCurrentFileLexer() const;
+  /// Where the end-of-file token of the current file lexer goes.
+  const char *getCurLexerEndPos();
+  void PropagateLineStartLeadingSpaceInfo(Token &Result);
+  void recomputeCurLexerKind();
   /// Receives a copy of the lexer's open conditionals while a preamble is
   /// recorded or replayed.
   void setRecordedPreambleConditionalStack(
@@ -77,12 +234,13 @@ public:
   /// keyword token and returns its entry.
   IdentifierInfo *LookUpIdentifierInfo(Token &Result) const;
   /// Handles an identifier whose entry needs it; true when Result is
-  /// complete.
+  /// complete, false when an expansion was entered.
   bool HandleIdentifier(Token &Result);
-  /// Offers a comment to the comment handlers; true when Result now holds
+  void HandlePoisonedIdentifier(Token &Tok);
+  /// Offers a comment to the comment watchers; true when Result now holds
   /// the next token.
   bool HandleComment(Token &Result, SourceRange Comment);
-  /// Copies Str into scratch space and points Result at the copy.
+  /// Copies Str into scratch space and points Tok at the copy.
   void CreateString(oxil::StringRef Str, Token &Tok,
                     SourceLocation ExpansionLocStart = SourceLocation(),
                     SourceLocation ExpansionLocEnd = SourceLocation());
@@ -91,45 +249,309 @@ public:
   /// Interns Name in the preprocessor's identifier table.
   IdentifierInfo *getIdentifierInfo(oxil::StringRef Name) const;
   void setCodeCompletionIdentifierInfo(IdentifierInfo *Filter) {
-    CodeCompletionII = Filter;
+    CompletionIdentifier = Filter;
   }
   void setCodeCompletionTokenRange(SourceLocation Start, SourceLocation End) {
-    CodeCompletionTokenRange = SourceRange(Start, End);
+    CompletionTokenStart = Start;
+    CompletionTokenEnd = End;
   }
-  IdentifierInfo *getCodeCompletionFilter() const { return CodeCompletionII; }
+  IdentifierInfo *getCodeCompletionFilter() const {
+    return CompletionIdentifier;
+  }
   SourceRange getCodeCompletionTokenRange() const {
-    return CodeCompletionTokenRange;
+    return SourceRange(CompletionTokenStart, CompletionTokenEnd);
   }
 
-  // Switches set by the preprocessor's client.
-  void setPreprocessedOutput(bool V) { PreprocessedOutput = V; }
-  void SetCommentRetentionState(bool V) { KeepComments = V; }
+  /// The token's text, copied.
+  std::string getSpelling(const Token &Tok, bool *Invalid = nullptr) const;
+  /// The token's text, in place where it can be, else in Buffer.
+  oxil::StringRef getSpelling(const Token &Tok,
+                              oxil::SmallVectorImpl<char> &Buffer,
+                              bool *Invalid = nullptr) const;
+  /// Reads adjacent string literals into String; false on error.
+  bool FinishLexStringLiteral(Token &Result, std::string &String,
+                              const char *DiagnosticTag,
+                              bool AllowMacroExpansion);
+  /// Reads a header name; true when an error was reported.
+  bool LexHeaderName(Token &Result, bool AllowMacroExpansion = true);
+  SourceLocation getLocForEndOfToken(SourceLocation Loc,
+                                     unsigned Offset = 0) const;
+
+  //===--------------------------------------------------------------------===//
+  // Entering and leaving lexers.
+
+  bool EnterSourceFile(FileID FID, const DirectoryLookup *Dir,
+                       SourceLocation Loc);
+  void EnterSourceFileWithLexer(Lexer *TheLexer, const DirectoryLookup *Dir);
+  void EnterMacro(Token &Tok, SourceLocation ILEnd, MacroInfo *Macro,
+                  MacroArgs *Args);
+  void EnterTokenStream(const Token *Toks, unsigned NumToks,
+                        bool DisableMacroExpansion, bool OwnsTokens,
+                        bool IsReinject);
+  void EnterTokenStream(std::unique_ptr<Token[]> Toks, unsigned NumToks,
+                        bool DisableMacroExpansion, bool IsReinject) {
+    EnterTokenStream(Toks.release(), NumToks, DisableMacroExpansion, true,
+                     IsReinject);
+  }
+  void RemoveTopOfLexerStack();
+
+  bool InCachingLexMode() const {
+    return !TopSourceLexer && !TopTokenStream && !IncludeMacroStack.empty();
+  }
+  void EnterCachingLexMode();
+  void EnterCachingLexModeUnchecked();
+  void ExitCachingLexMode();
+  void CachingLex(Token &Result);
+
+  //===--------------------------------------------------------------------===//
+  // Directives and macro definitions.
+
+  bool ReadMacroName(Token &MacroNameTok, MacroUse IsDefineUndef,
+                     bool *ShadowFlag = nullptr);
+  bool CheckMacroName(Token &MacroNameTok, MacroUse IsDefineUndef,
+                      bool *ShadowFlag = nullptr);
+  SourceLocation CheckEndOfDirective(const char *DirType,
+                                     bool EnableMacros = false);
+  SourceRange DiscardUntilEndOfDirective();
+  void HandleDefineDirective(Token &DefineTok,
+                             bool ImmediatelyAfterHeaderGuard);
+  MacroInfo *ReadOptionalMacroParameterListAndBody(
+      const Token &MacroNameTok, bool ImmediatelyAfterHeaderGuard);
+  bool ReadMacroParameterList(MacroInfo *MI, Token &LastTok);
+  void HandleUndefDirective();
+
+  MacroInfo *AllocateMacroInfo(SourceLocation L);
+  MacroDirective *AllocateDefMacroDirective(MacroInfo *MI, SourceLocation Loc);
+  MacroDirective *AllocateUndefMacroDirective(SourceLocation UndefLoc);
+  MacroDirective *AllocateVisibilityMacroDirective(SourceLocation Loc,
+                                                   bool IsPublic);
+
+  MacroDefinition getMacroDefinition(const IdentifierInfo *II);
+  MacroInfo *getMacroInfo(const IdentifierInfo *II) {
+    if (!II->hasMacroDefinition())
+      return nullptr;
+    return getMacroDefinition(II).getMacroInfo();
+  }
+  MacroDirective *getLocalMacroDirective(const IdentifierInfo *II);
+  bool isMacroDefined(const IdentifierInfo *II) {
+    return II->hasMacroDefinition() && getMacroInfo(II) != nullptr;
+  }
+
+  //===--------------------------------------------------------------------===//
+  // Macro history and module macros.
+
+  void appendMacroDirective(IdentifierInfo *II, MacroDirective *MD);
+  /// Defines II to MI at Loc: a definition directive appended to its
+  /// history.
+  MacroDirective *appendDefMacroDirective(IdentifierInfo *II, MacroInfo *MI,
+                                          SourceLocation Loc) {
+    MacroDirective *MD = AllocateDefMacroDirective(MI, Loc);
+    appendMacroDirective(II, MD);
+    return MD;
+  }
+  ModuleMacro *addModuleMacro(Module *Mod, IdentifierInfo *II, MacroInfo *Macro,
+                              oxil::ArrayRef<ModuleMacro *> Overrides,
+                              bool &IsNew);
+  void updateModuleMacroInfo(const IdentifierInfo *II, ModuleMacroInfo &Info);
+  MacroDirective *getLocalMacroDirectiveHistory(const IdentifierInfo *II) const;
+  /// Whether module macros have to be made for what is defined now.
+  bool needModuleMacros() const;
+  /// The visible modules of the current submodule state.
+  VisibleModuleSet &getVisibleModules() {
+    return ActiveSubmoduleState->VisibleSet;
+  }
+  oxil::ArrayRef<ModuleMacro *> getLeafModuleMacros(const IdentifierInfo *II) const;
+
+  //===--------------------------------------------------------------------===//
+  // Macro expansion.
+
+  bool HandleMacroExpandedIdentifier(Token &Identifier,
+                                     const MacroDefinition &MD);
+  MacroArgs *ReadMacroCallArgumentList(Token &MacroName, MacroInfo *MI,
+                                       SourceLocation &MacroEnd);
+  bool isNextPPTokenLParen();
+  void markMacroAsUsed(MacroInfo *MI);
+  /// Copies a substituted body into the expanded-token store and returns
+  /// the index of its first token there.
+  size_t cacheMacroExpandedTokens(TokenLexer *TokLexer,
+                                  oxil::ArrayRef<Token> Tokens);
+  void removeCachedMacroExpandedTokensOfLastLexer();
+  /// The token at Index of the expanded-token store; valid only until the
+  /// store next grows.
+  const Token *getExpandedTokens(size_t Index) const {
+    return ExpandedTokens.data() + Index;
+  }
+  /// The head of the free list of argument records.
+  MacroArgs *&getMacroArgsCache() { return MacroArgCache; }
+  IdentifierInfo *getVAArgsIdentifier() const { return Ident__VA_ARGS__; }
+  IdentifierInfo *getVAOptIdentifier() const { return Ident__VA_OPT__; }
+
+  //===--------------------------------------------------------------------===//
+  // Switches and observers set by the preprocessor's client.
+
+  void setPreprocessedOutput(bool V) { ProducesText = V; }
+  void SetCommentRetentionState(bool KeepComments, bool KeepMacroComments) {
+    KeepCommentTokens = KeepComments | KeepMacroComments;
+    KeepCommentsInMacroArguments = KeepMacroComments;
+  }
+  void SetCommentRetentionState(bool V) { KeepCommentTokens = V; }
   void setLexEditorPlaceholders(bool V) { LexEditorPlaceholders = V; }
+  void setMacroExpansionForcedInDirectives(bool V) {
+    ExpansionInDirectivesForced = V;
+  }
+  void setObserver(PreprocessorObserver *O) { Observer = O; }
+  void addCommentWatcher(CommentWatcher *W) { CommentWatchers.push_back(W); }
+  void setCompletionHandler(PreprocessorCompletionHandler *H) {
+    CompletionHandler = H;
+  }
+  void setExternalSource(ExternalPreprocessorSource *S) { External = S; }
+  void setTokenWatcher(std::function<void(const Token &)> W) {
+    TokenWatcher = std::move(W);
+  }
+  void setUnitKind(UnitKind K) { TheUnitKind = K; }
   /// Turns code completion on at Loc in File (FileLoc is File's start).
   void setCodeCompletionPoint(FileID File, SourceLocation FileLoc,
                               SourceLocation Loc) {
-    CodeCompletionFile = File;
-    CodeCompletionFileLoc = FileLoc;
-    CodeCompletionLoc = Loc;
+    CompletionFile = File;
+    CompletionFileStart = FileLoc;
+    CompletionLocation = Loc;
   }
 
 private:
+  friend class TokenLexer;
+  friend class MacroArgs;
+
+  /// One saved lexer state.
+  struct IncludeStackInfo {
+    LexerKind SavedKind;
+    Module *SavedModule;
+    std::unique_ptr<Lexer> SavedFileLexer;
+    PreprocessorLexer *SavedSourceLexer;
+    std::unique_ptr<TokenLexer> SavedTokenStream;
+    const DirectoryLookup *SavedSearchEntry;
+  };
+
+  void PushIncludeMacroStack();
+  void PopIncludeMacroStack();
+  /// A token lexer, parked or new.
+  std::unique_ptr<TokenLexer> takeTokenLexer();
+  void parkTokenLexer(std::unique_ptr<TokenLexer> TL);
+  bool lexAfterModuleImport(Token &Result);
+  bool isFileLexer(const IncludeStackInfo &I) const;
+  bool isFileLexer(const Lexer *L, const PreprocessorLexer *P) const;
+  void dispatchDirective(Token &Result, bool ReadAnyTokensBeforeDirective,
+                         bool ImmediatelyAfterHeaderGuard,
+                         SourceLocation HashLoc);
+  [[noreturn]] void directiveNotBuilt(const Token &NameTok);
+  void ExpandBuiltinMacro(Token &Tok);
+  MacroArgs *repairBracedListArguments(Token &MacroName, MacroInfo *MI,
+                                       oxil::SmallVectorImpl<Token> &ArgTokens,
+                                       unsigned MinArgsWanted);
+  ModuleMacroInfo *makeModuleInfo(MacroDirective *MD);
+  void HandleSkippedDirectiveWhileUsingPCH(Token &Result, SourceLocation HashLoc);
+
+  // The records around the preprocessor.
   DiagnosticsEngine &Diags;
   const LangOptions &LangOpts;
   SourceManager &SM;
   IdentifierTable &Identifiers;
   const TargetInfo *Target = nullptr;
-  bool PreprocessedOutput = false;
-  bool KeepComments = false;
+  oxil::BumpPtrAllocator BP;
+  std::unique_ptr<ScratchBuffer> Scratch;
+
+  // The current lexer, outside the stack.
+  std::unique_ptr<Lexer> TopFileLexer;
+  PreprocessorLexer *TopSourceLexer = nullptr;
+  std::unique_ptr<TokenLexer> TopTokenStream;
+  const DirectoryLookup *TopSearchEntry = nullptr;
+  Module *TopEnteredModule = nullptr;
+  LexerKind TopKind = LexerKind::FileLexer;
+  std::vector<IncludeStackInfo> IncludeMacroStack;
+
+  // Finished token streams waiting to be reused, newest last.
+  std::unique_ptr<TokenLexer> ParkedTokenStreams[8];
+  unsigned ParkedTokenStreamCount = 0;
+
+  // The lookahead cache.
+  std::vector<Token> LookaheadTokens;
+  size_t LookaheadPosition = 0;
+  std::vector<size_t> BacktrackMarks;
+
+  unsigned FilesEntered = 0;
+  unsigned DeepestIncludeStack = 0;
+  unsigned LexNesting = 0;
+
+  bool KeepCommentTokens = false;
+  bool KeepCommentsInMacroArguments = false;
+  bool ReadingMacroArguments = false;
+  bool MacroExpansionDisabled = false;
+  bool ExpansionInDirectivesForced = false;
+  bool ProducesText = false;
+  bool PreExpandingArgument = false;
+  bool PreviousWasAt = false;
+  bool CompletionReached = false;
   bool LexEditorPlaceholders = true;
   bool ModuleLoaderFailed = false;
   bool RecordingPreamble = false;
-  FileID CodeCompletionFile;
-  SourceLocation CodeCompletionFileLoc;
-  SourceLocation CodeCompletionLoc;
-  IdentifierInfo *CodeCompletionII = nullptr;
-  SourceRange CodeCompletionTokenRange;
+
+  UnitKind TheUnitKind = UnitKind::Complete;
+  FileID PredefinesFile;
+  FileID CompletionFile;
+  SourceLocation CompletionFileStart;
+  SourceLocation CompletionLocation;
+  IdentifierInfo *CompletionIdentifier = nullptr;
+  SourceLocation CompletionTokenStart;
+  SourceLocation CompletionTokenEnd;
   oxil::SmallVector<PPConditionalInfo, 4> PreambleConditionalStack;
+  std::set<unsigned> UnusedMacroLocations; // raw locations, in file order
+  oxil::DenseMap<const IdentifierInfo *, unsigned> PoisonDiagnostics;
+  std::function<void(const Token &)> TokenWatcher;
+
+  PreprocessorObserver *Observer = nullptr;
+  std::vector<CommentWatcher *> CommentWatchers;
+  PreprocessorCompletionHandler *CompletionHandler = nullptr;
+  ExternalPreprocessorSource *External = nullptr;
+
+  IdentifierInfo *Ident__VA_ARGS__ = nullptr;
+  IdentifierInfo *Ident__VA_OPT__ = nullptr;
+
+  // Macro records: every MacroInfo ever made, newest first.
+  struct MacroInfoChain {
+    MacroInfo MI;
+    MacroInfoChain *Next;
+  };
+  MacroInfoChain *MIChainHead = nullptr;
+
+  // Macro expansion.
+  MacroArgs *MacroArgCache = nullptr;
+  Token *ArgMacroName = nullptr;
+  struct DelayedExpansion {
+    Token Tok;
+    MacroDefinition MD;
+    SourceRange Range;
+  };
+  std::vector<DelayedExpansion> DelayedMacroExpandsCallbacks;
+  unsigned NumFnMacroExpanded = 0;
+  unsigned NumMacroExpanded = 0;
+  unsigned NumFastMacroExpanded = 0;
+  unsigned NumDirectives = 0;
+  unsigned NumDefined = 0;
+  unsigned NumUndefined = 0;
+
+  // The expanded-token store. Lexers keep indices into it, so the store
+  // may grow while a lexer's tokens are in use.
+  std::vector<Token> ExpandedTokens;
+  std::vector<std::pair<TokenLexer *, size_t>> ExpandedTokenSlices;
+
+  // Macro history and module macros.
+  SubmoduleState OutsideSubmoduleState;
+  SubmoduleState *ActiveSubmoduleState = &OutsideSubmoduleState;
+  std::map<std::pair<Module *, const IdentifierInfo *>, ModuleMacro *>
+      ModuleMacroSet;
+  oxil::DenseMap<const IdentifierInfo *, oxil::SmallVector<ModuleMacro *, 1>>
+      ModuleMacroLeaves;
+  std::vector<IdentifierInfo *> NamesToExport;
+  std::vector<ModuleMacroInfo *> ModuleInfos; // destroyed with the preprocessor
 };
 
 } // namespace quorl

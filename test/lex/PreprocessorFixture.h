@@ -115,6 +115,33 @@ public:
     }
   }
 
+  /// Preprocesses Text as the main file to its end and spells the tokens:
+  /// a line break before each token that starts a line (but the first), a
+  /// blank before one with leading space.
+  std::string preprocess(const std::string &Text) {
+    setMainText(Text);
+    Preprocessor &P = PP();
+    if (P.EnterMainSourceFile())
+      return "<cannot enter>";
+    std::string Out;
+    Token Tok;
+    for (bool First = true;; First = false) {
+      P.Lex(Tok);
+      if (Tok.is(tok::end_of_file))
+        return Out;
+      if (!First && Tok.isAtStartOfLine())
+        Out += '\n';
+      else if (!First && Tok.hasLeadingSpace())
+        Out += ' ';
+      Out += P.getSpelling(Tok);
+    }
+  }
+
+  /// Turns on a diagnostic that is off by default.
+  void enable(unsigned DiagID) {
+    Diags.setSeverity(DiagID, diag::Severity::Warning, SourceLocation());
+  }
+
   /// The recorded diagnostics' texts, one per line.
   std::string diagTexts() const {
     std::string Out;

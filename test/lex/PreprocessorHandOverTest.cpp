@@ -1,7 +1,7 @@
 //===- PreprocessorHandOverTest.cpp - A lexer with a preprocessor ---------===//
 //
 // The preprocessor's own lexer looks identifiers up, reports diagnostics and
-// hands the end of its file over; the parts of the preprocessor that are not
+// hands the end of its file over; the directives whose handlers are not
 // built end the process instead of passing silently.
 //
 //===----------------------------------------------------------------------===//
@@ -144,26 +144,40 @@ TEST(PreprocessorHandOverTest, HandOverWithoutAPreprocessorIsAFault) {
   EXPECT_FALSE(Raw.isCodeCompletionPoint(Text.data()));
 }
 
-TEST(PreprocessorHandOverTest, UnbuiltPartsEndTheProcess) {
-  // The end of the file belongs to the preprocessor proper.
+TEST(PreprocessorHandOverTest, TheEndOfTheMainFileIsHandedOver) {
+  PPFixture F("x\n", makeOptions(CXX17));
+  ASSERT_FALSE(F.PP.EnterMainSourceFile());
+  Token T;
+  F.PP.Lex(T);
+  EXPECT_TRUE(T.is(tok::identifier));
+  F.PP.Lex(T);
+  EXPECT_TRUE(T.is(tok::end_of_file));
+  // Once the main file has ended, every further request gives the end.
+  F.PP.Lex(T);
+  EXPECT_TRUE(T.is(tok::end_of_file));
+}
+
+TEST(PreprocessorHandOverTest, UnbuiltDirectivesEndTheProcess) {
+  // Includes and conditionals belong to handlers not in this build.
   EXPECT_EXIT(
       {
-        PPFixture F("x\n", makeOptions(CXX17));
+        PPFixture F("#include <a.h>\n", makeOptions(CXX17));
+        F.PP.EnterMainSourceFile();
         Token T;
-        F.L->Lex(T);
-        F.L->Lex(T);
+        F.PP.Lex(T);
       },
       ::testing::ExitedWithCode(1),
-      "^OXIL ERROR: the preprocessor cannot leave included files in this "
+      "^OXIL ERROR: the preprocessor cannot handle #include in this "
       "build\n$");
   EXPECT_EXIT(
       {
-        PPFixture F("#define X\n", makeOptions(CXX17));
+        PPFixture F("#ifdef X\n#endif\n", makeOptions(CXX17));
+        F.PP.EnterMainSourceFile();
         Token T;
-        F.L->Lex(T);
+        F.PP.Lex(T);
       },
       ::testing::ExitedWithCode(1),
-      "^OXIL ERROR: the preprocessor cannot handle directives in this "
+      "^OXIL ERROR: the preprocessor cannot handle #ifdef in this "
       "build\n$");
 }
 
