@@ -61,6 +61,12 @@ Preprocessor::~Preprocessor() {
     Info->~ModuleMacroInfo();
 }
 
+std::string Preprocessor::getKindText(tok::TokenKind Kind) {
+  if (const char *Punct = tok::getPunctuatorSpelling(Kind))
+    return std::string("'") + Punct + "'";
+  return tok::getTokenName(Kind);
+}
+
 unsigned Preprocessor::getNumSourceLocationEntries() const {
   return SM.local_sloc_entry_size();
 }

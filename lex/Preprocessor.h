@@ -200,6 +200,9 @@ public:
   DiagnosticBuilder Diag(const Token &Tok, unsigned DiagID) const {
     return Diag(Tok.getLocation(), DiagID);
   }
+  /// How a token kind reads in a diagnostic: a punctuator's spelling in
+  /// quotes, else the kind's name.
+  static std::string getKindText(tok::TokenKind Kind);
 
   //===--------------------------------------------------------------------===//
   // Lexing.

@@ -127,7 +127,7 @@ bool Preprocessor::CheckMacroName(Token &MacroNameTok, MacroUse IsDefineUndef,
     Diag(MacroNameTok, LangOpts.MicrosoftExtensions
                            ? diag::ext_pp_operator_used_as_macro_name
                            : diag::err_pp_operator_used_as_macro_name)
-        << II << MacroNameTok.getKind();
+        << II << getKindText(MacroNameTok.getKind());
   }
   // 4.
   if (IsDefineUndef != MacroUse::Other &&
@@ -605,9 +605,10 @@ MacroInfo *Preprocessor::ReadOptionalMacroParameterListAndBody(
       }
     }
     if (InVAOpt) {
-      Diag(Tok, diag::err_pp_expected_after) << LastTok.getKind()
-                                             << tok::right_paren;
-      Diag(VAOptParens.back(), diag::note_matching) << tok::left_paren;
+      Diag(Tok, diag::err_pp_expected_after)
+          << getKindText(LastTok.getKind()) << getKindText(tok::right_paren);
+      Diag(VAOptParens.back(), diag::note_matching)
+          << getKindText(tok::left_paren);
       return nullptr;
     }
   }

@@ -133,7 +133,13 @@ public:
         Out += '\n';
       else if (!First && Tok.hasLeadingSpace())
         Out += ' ';
-      Out += P.getSpelling(Tok);
+      // Tokens made without text (the parentheses a repaired call gets)
+      // are shown by their kind.
+      const char *Punct = tok::getPunctuatorSpelling(Tok.getKind());
+      if (Tok.getLength() == 0 && Punct)
+        Out += Punct;
+      else
+        Out += P.getSpelling(Tok);
     }
   }
 
