@@ -342,13 +342,14 @@ bool Preprocessor::FinishLexStringLiteral(Token &Result, std::string &String,
 
 bool Preprocessor::LexHeaderName(Token &FilenameTok, bool AllowMacroExpansion) {
   // 1. One read with file names in mind.
-  if (TopSourceLexer) {
-    TopSourceLexer->ParsingFilename = true;
-    if (TopSourceLexer->LexingRawMode)
-      TopSourceLexer->IndirectLex(FilenameTok);
+  if (PreprocessorLexer *L = TopSourceLexer) {
+    // The read may push a macro expansion, so the lexer is kept by hand.
+    L->ParsingFilename = true;
+    if (L->LexingRawMode)
+      L->IndirectLex(FilenameTok);
     else
       Lex(FilenameTok);
-    TopSourceLexer->ParsingFilename = false;
+    L->ParsingFilename = false;
   } else {
     Lex(FilenameTok);
   }
