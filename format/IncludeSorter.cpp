@@ -38,6 +38,14 @@ struct IncludeDirective {
 
 using IncludeBlock = SmallVector<IncludeDirective, 16>;
 
+/// Whether Line starts as the include pattern does, "#" after characters of
+/// its first bracket expression: a cheap test that spares most lines the
+/// regular expression.
+bool mayBeInclude(StringRef Line) {
+  size_t Hash = Line.find_first_not_of("\\t ");
+  return Hash != StringRef::npos && Line[Hash] == '#';
+}
+
 /// Replaces an include block by its sorted form when it meets Ranges.
 void sortCppIncludeBlock(const FormatStyle &Style, const IncludeBlock &Includes,
                          ArrayRef<tooling::Range> Ranges, StringRef FileName,
@@ -179,7 +187,7 @@ void sortCppIncludes(const FormatStyle &Style, StringRef Code,
     if (!Line.endswith("\\")) {
       if (FormattingOff) {
         // Passed over: it neither joins nor ends the block.
-      } else if (IncludeRegex.match(Line, &Matches)) {
+      } else if (mayBeInclude(Line) && IncludeRegex.match(Line, &Matches)) {
         // Step 6.
         StringRef Name = Matches[2];
         bool CheckMain = FirstBlock && !MainIncludeFound;

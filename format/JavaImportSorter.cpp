@@ -141,7 +141,9 @@ tooling::Replacements &sortJavaImports(const FormatStyle &Style,
     else if (Trimmed == "// quorl-format on")
       FormattingOff = false;
 
-    if (ImportRegex.match(Line, &Matches)) {
+    // Only a line that starts as the pattern does reaches it.
+    if (Line.ltrim("\t ").startswith("import") &&
+        ImportRegex.match(Line, &Matches)) {
       // Step 4: one import in an off region leaves the whole file alone.
       if (FormattingOff)
         return Replaces;
