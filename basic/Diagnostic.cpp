@@ -8,6 +8,7 @@
 #include "support/raw_ostream.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace quorl {
 
@@ -329,6 +330,9 @@ void DiagnosticsEngine::FormatDiagnostic(
     }
   };
 
+  // The chosen alternative of a "%select" is formatted the same way, so
+  // arguments and nested selections inside it are filled in too.
+  std::function<void(oxil::StringRef)> formatText = [&](oxil::StringRef Text) {
   for (size_t I = 0, E = Text.size(); I < E;) {
     char C = Text[I];
     if (C != '%' || I + 1 == E) {
@@ -360,8 +364,7 @@ void DiagnosticsEngine::FormatDiagnostic(
         for (size_t J = 0; J <= Alternatives.size(); ++J) {
           if (J == Alternatives.size() || (Alternatives[J] == '|' && !Depth)) {
             if (Choice == 0) {
-              oxil::StringRef Pick = Alternatives.slice(Start, J);
-              OutStr.append(Pick.begin(), Pick.end());
+              formatText(Alternatives.slice(Start, J));
               break;
             }
             --Choice;
@@ -385,6 +388,8 @@ void DiagnosticsEngine::FormatDiagnostic(
     OutStr.push_back(C);
     ++I;
   }
+  };
+  formatText(Text);
 }
 
 } // namespace quorl

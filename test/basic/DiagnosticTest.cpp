@@ -185,6 +185,17 @@ TEST_F(DiagnosticTest, FormatsEveryArgumentKind) {
             Log[0].Text);
 }
 
+TEST_F(DiagnosticTest, FormatsArgumentsInsideTheChosenAlternative) {
+  unsigned ID = Diags.getDiagnosticIDs()->getCustomDiagID(
+      DiagnosticIDs::Error,
+      "x %select{in %1|for %select{a|b}1 name}0 y");
+  Diags.Report(ID) << 0 << "pragma";
+  Diags.Report(ID) << 1 << 1;
+  ASSERT_EQ(2u, Log.size());
+  EXPECT_EQ("x in pragma y", Log[0].Text);
+  EXPECT_EQ("x for b name y", Log[1].Text);
+}
+
 TEST(DiagnosticWithoutConsumerTest, WritesErrorsToStandardError) {
   DiagnosticsEngine Diags(
       oxil::IntrusiveRefCntPtr<DiagnosticIDs>(new DiagnosticIDs),
