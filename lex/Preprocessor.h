@@ -451,7 +451,6 @@ private:
                                        oxil::SmallVectorImpl<Token> &ArgTokens,
                                        unsigned MinArgsWanted);
   ModuleMacroInfo *makeModuleInfo(MacroDirective *MD);
-  void HandleSkippedDirectiveWhileUsingPCH(Token &Result, SourceLocation HashLoc);
 
   // The records around the preprocessor.
   DiagnosticsEngine &Diags;

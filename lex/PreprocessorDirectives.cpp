@@ -313,7 +313,12 @@ void Preprocessor::dispatchDirective(Token &Result,
 
   // 7. Unrecognised.
   if (LangOpts.AssemblerPreprocessing) {
-    // The line goes back to the lexer as ordinary tokens.
+    // The line goes back to the lexer as ordinary tokens: the rest of it
+    // is no directive either, so no end-of-directive token may reach the
+    // client.
+    TopSourceLexer->ParsingPreprocessorDirective = false;
+    if (TopFileLexer)
+      TopFileLexer->resetExtendedTokenMode();
     auto Toks = std::make_unique<Token[]>(2);
     Toks[0].startToken();
     Toks[0].setKind(tok::hash);

@@ -283,4 +283,54 @@ TEST(MacroExpansionTest, OffByDefaultWarnings) {
   runRows(ROWS(Unused), CXX20, None, {diag::pp_macro_not_used});
 }
 
+TEST(MacroExpansionTest, DirectivesInsideArguments) {
+  static const Row Rows[] = {
+      {"definition inside a call", "#define F(x) [x]\nF(\n#define Y 1\nY)\n",
+       "[1]", ""},
+      {"include inside a call", "#define F(x) [x]\nF(a\n#include <b.h>\nc)\n",
+       "[a\nc]",
+       "embedding a #include directive within macro arguments is not "
+       "supported\nexpansion of macro F requested here\n"},
+  };
+  runRows(ROWS(Rows), CXX17);
+}
+
+TEST(MacroExpansionTest, LanguageModes) {
+  {
+    // Under Microsoft extensions a pasted "//" comments out the rest of
+    // the line.
+    static const Row Rows[] = {
+        {"comment paste", "#define C / ## /\na C b c\nd\n", "a\nd", ""},
+    };
+    runRows(ROWS(Rows), CXX17, MS);
+  }
+  {
+    // Assembler text keeps lines the preprocessor does not know, and "#"
+    // before what is no parameter.
+    static const Row Rows[] = {
+        {"unknown directive kept", "#foo bar\nx\n", "#foo bar\nx", ""},
+        {"invalid paste is quiet", "#define CAT(a, b) a ## b\nCAT(x, +)\n",
+         "x+", ""},
+        {"# before a non-parameter", "#define F(a) #b a\nF(1)\n", "#b 1", ""},
+    };
+    for (const Row &R : Rows) {
+      SCOPED_TRACE(R.Name);
+      PreprocessorFixture F;
+      F.LangOpts = makeOptions(C99);
+      F.LangOpts.AssemblerPreprocessing = true;
+      EXPECT_EQ(R.Output, F.preprocess(R.Input));
+      EXPECT_EQ(R.Diags, F.diagTexts());
+    }
+  }
+  {
+    // The alternative operator words cannot name macros.
+    PreprocessorFixture F;
+    F.LangOpts = makeOptions(CXX17);
+    F.LangOpts.CxxOperatorWords = true;
+    EXPECT_EQ("1", F.preprocess("#define and 1\nand\n"));
+    EXPECT_EQ("C++ operator and (aka '&&') used as a macro name\n",
+              F.diagTexts());
+  }
+}
+
 } // namespace

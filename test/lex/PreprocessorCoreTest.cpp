@@ -234,6 +234,46 @@ TEST(PreprocessorCoreTest, MicrosoftCommaRemoval) {
             F.preprocess("#define V(a, ...) f(a, __VA_ARGS__)\nV(1) V(1, 2)\n"));
 }
 
+TEST(PreprocessorCoreTest, StringLiteralsForDirectives) {
+  struct {
+    const char *Text;
+    bool Ok;
+    const char *Value;
+    const char *Next;
+    const char *Diags;
+  } Rows[] = {
+      {"\"a\" \"b\" x\n", true, "ab", "x", ""},
+      {"x\n", false, "", "x", "expected string literal in pragma\n"},
+      {"\"a\"_s y\n", true, "a", "y",
+       "string literal with user-defined suffix cannot be used here\n"},
+  };
+  for (const auto &R : Rows) {
+    SCOPED_TRACE(R.Text);
+    PreprocessorFixture F;
+    F.LangOpts = makeOptions(CXX17);
+    F.setMainText(R.Text);
+    ASSERT_FALSE(F.PP().EnterMainSourceFile());
+    Token Tok;
+    F.PP().Lex(Tok);
+    std::string Value;
+    EXPECT_EQ(R.Ok, F.PP().FinishLexStringLiteral(Tok, Value, "pragma", true));
+    EXPECT_EQ(R.Value, Value);
+    EXPECT_EQ(R.Next, F.PP().getSpelling(Tok));
+    EXPECT_EQ(R.Diags, F.diagTexts());
+  }
+}
+
+TEST(PreprocessorCoreTest, CommentsInMacroArguments) {
+  PreprocessorFixture F;
+  F.LangOpts = makeOptions(CXX17);
+  F.PP().SetCommentRetentionState(false, true);
+  EXPECT_EQ("[a /* c */ b]",
+            F.preprocess("#define F(x) [x]\nF(a /* c */ b)\n"));
+  PreprocessorFixture G;
+  G.LangOpts = makeOptions(CXX17);
+  EXPECT_EQ("[a b]", G.preprocess("#define F(x) [x]\nF(a /* c */ b)\n"));
+}
+
 /// Records what the preprocessor tells its observer.
 struct Recorder : PreprocessorObserver {
   void DefineSeen(const Token &Name, const MacroDirective *MD) override {
