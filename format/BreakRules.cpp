@@ -29,6 +29,73 @@ bool isProtoLike(const FormatStyle &Style) {
   return Style.Language == LK::Proto || Style.Language == LK::TextProto;
 }
 
+/// A letter, digit, '_', '$' or a byte of a multi-byte character: what
+/// words and numbers are made of.
+bool isWordChar(char C) {
+  unsigned char U = static_cast<unsigned char>(C);
+  return U >= 0x80 || (U >= 'a' && U <= 'z') || (U >= 'A' && U <= 'Z') ||
+         (U >= '0' && U <= '9') || C == '_' || C == '$';
+}
+
+/// The operators of every language formatted, after merging, longer than
+/// one character, and the comment openers.
+const char *const LongPunctuators[] = {
+    "->*", "->",  "++",   "--",  "<<=", "<<",  "<=>", "<=",  ">>>=",
+    ">>>", ">>=", ">>",   ">=",  "===", "==",  "!==", "!=",  "&&=",
+    "&&",  "||=", "||",   "+=",  "-=",  "**=", "**",  "*=",  "/=",
+    "%=",  "&=",  "|=",   "^=",  "::",  ".*",  "...", "##",  "#@",
+    "=>",  "?\?=", "??",   "?.",  "?[",  "!.",  "//",  "/*",
+};
+
+/// Whether L and R, written without whitespace between them, would be read
+/// back as other tokens: a space that the rules drop must stay there, or a
+/// second run would see different code.
+bool wouldJoin(const FormatToken &L, const FormatToken &R) {
+  oxil::StringRef Left = L.TokenText, Right = R.TokenText;
+  if (Left.empty() || Right.empty() || L.is(tok::comment))
+    return false;
+  // The lexer splits ">>" for template closers anyway.
+  if (L.is(TokenType::TemplateCloser) && R.is(TokenType::TemplateCloser))
+    return false;
+  char Last = Left.back(), First = Right.front();
+  // Words, numbers and literal suffixes run together.
+  if (isWordChar(Last) && isWordChar(First))
+    return true;
+  // String prefixes and suffixes: L"x", u8"x", "x"s, @"x", $"x".
+  if ((First == '"' || First == '\'') &&
+      (isWordChar(Last) || Left == "@" || Left == "$"))
+    return true;
+  if ((Last == '"' || Last == '\'') && isWordChar(First) &&
+      !L.is(tok::char_constant))
+    return true;
+  // A number takes in the dots and the signed exponents after it, and a
+  // dot before a digit starts one.
+  bool LeftIsNumber = L.is(tok::numeric_constant);
+  if (LeftIsNumber && First == '.')
+    return true;
+  if (LeftIsNumber && (First == '+' || First == '-') &&
+      (Last == 'e' || Last == 'E' || Last == 'p' || Last == 'P'))
+    return true;
+  if (Last == '.' && First >= '0' && First <= '9')
+    return true;
+  // A longer operator that the two texts would start.
+  if (Left.size() > 3)
+    return false;
+  char Joined[8];
+  size_t N = 0;
+  for (char C : Left)
+    Joined[N++] = C;
+  for (size_t I = 0; I != Right.size() && N != sizeof(Joined); ++I)
+    Joined[N++] = Right[I];
+  oxil::StringRef Text(Joined, N);
+  for (const char *Op : LongPunctuators) {
+    oxil::StringRef P(Op);
+    if (P.size() > Left.size() && Text.startswith(P))
+      return true;
+  }
+  return false;
+}
+
 /// Passes the name of an operator function starting at Next ("+", "new[]",
 /// "int*", "()<T>", ...); the '(' of its parameter list, or null when the
 /// name is not followed by one.
@@ -217,6 +284,12 @@ void TokenAnnotator::calculateFormattingInformation(AnnotatedLine &Line) {
                spaceRequiredBefore(Line, *Current)) {
       Current->SpacesRequiredBefore = 1;
     }
+    // Whitespace that kept two tokens apart in the input stays.
+    if (Current->SpacesRequiredBefore == 0 &&
+        Current->WhitespaceRange.getBegin() !=
+            Current->WhitespaceRange.getEnd() &&
+        wouldJoin(*Prev, *Current))
+      Current->SpacesRequiredBefore = 1;
 
     // Step 3.3: breaks.
     if (!Current->MustBreakBefore)

@@ -1,0 +1,57 @@
+//===- HostileInputTest.cpp - Garbage in, stable text out -----------------===//
+//
+// Inputs that are not real code but must still come out as text that reads
+// back as the same tokens and that a second run leaves alone. Each case is
+// the smallest form of an input the fuzzer or a random generator failed on.
+//
+//===----------------------------------------------------------------------===//
+
+#include "test/format/FormatTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace quorl::format;
+using LK = FormatStyle::LanguageKind;
+
+namespace {
+
+struct Case {
+  LK Language;
+  const char *Input;
+  const char *Expected;
+};
+
+void checkCases(const Case *Begin, const Case *End) {
+  for (const Case *C = Begin; C != End; ++C) {
+    SCOPED_TRACE(C->Input);
+    FormatStyle Style = getOXILStyle(C->Language);
+    std::string Once = formattest::formatWhole(C->Input, Style);
+    EXPECT_EQ(C->Expected, Once);
+    EXPECT_EQ(Once, formattest::formatWhole(Once, Style));
+  }
+}
+
+// A space the rules would drop stays where the two tokens would otherwise
+// be read back as one: operators, comment openers, numbers, literal
+// prefixes and suffixes.
+TEST(HostileInputTest, TokensThatWouldJoinKeepTheirSpace) {
+  const Case Cases[] = {
+      {LK::Cpp, "a ! = b;", "a ! = b;"},
+      {LK::Cpp, "c = a / / b;", "c = a / / b;"},
+      {LK::Cpp, "x - -> y;", "x - ->y;"},
+      {LK::Cpp, "x-\r->y;", "x - ->y;"},
+      {LK::Cpp, "v = x . 5;", "v = x. 5;"},
+      {LK::Cpp, "v = 1 .f;", "v = 1 .f;"},
+      {LK::Cpp, "v = 1e +5;", "v = 1e + 5;"},
+      {LK::Cpp, "v = \"a\" s;", "v = \"a\" s;"},
+      {LK::Cpp, "v = u8 \"a\";", "v = u8 \"a\";"},
+      {LK::Cpp, "f(a - - b);", "f(a - -b);"},
+      {LK::Java, "\"\". 1", "\"\". 1"},
+      {LK::CSharp, "! =>", "! =>"},
+      // Split template closers are no such pair: they may meet.
+      {LK::Cpp, "vector<vector<int> > v;", "vector<vector<int>> v;"},
+  };
+  checkCases(std::begin(Cases), std::end(Cases));
+}
+
+} // namespace
