@@ -152,6 +152,11 @@ void FormatTokenLexer::readRawToken(FormatToken &Tok) {
       Tok.IsUnterminatedLiteral = true;
     } else if (Style.Language == LK::JavaScript && Tok.TokenText == "''") {
       Tok.Tok.setKind(tok::string_literal);
+    } else if (Tok.TokenText.startswith("'")) {
+      // A quote left open runs to the end of its line; what follows must
+      // not be joined onto that line, or a second run would read it as a
+      // literal that closes there.
+      Tok.IsUnterminatedLiteral = true;
     }
   }
 

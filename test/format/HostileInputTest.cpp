@@ -54,4 +54,15 @@ TEST(HostileInputTest, TokensThatWouldJoinKeepTheirSpace) {
   checkCases(std::begin(Cases), std::end(Cases));
 }
 
+// A quote left open runs to the end of its line; the next line is not
+// joined onto it, where a second run would read a literal closing there.
+TEST(HostileInputTest, AnOpenQuoteEndsItsLine) {
+  const Case Cases[] = {
+      {LK::Cpp, "a = '\nb = 'c';", "a = '\n    b = 'c';"},
+      {LK::CSharp, "'\n'c'", "'\n    'c'"},
+      {LK::Java, "'\n;>", "'\n    ;\n>"},
+  };
+  checkCases(std::begin(Cases), std::end(Cases));
+}
+
 } // namespace
