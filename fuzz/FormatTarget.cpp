@@ -47,13 +47,31 @@ std::string formatOnce(const FormatStyle &Style, const std::string &Code,
   return "";
 }
 
+bool isBlank(char C) {
+  return C == ' ' || C == '\t' || C == '\n' || C == '\r' || C == '\v' ||
+         C == '\f';
+}
+
+/// The text without its whitespace; an escaped newline (a backslash, blanks
+/// and a line break) is whitespace too, as the lexer reads it.
 std::string withoutWhitespace(const std::string &S) {
   std::string Out;
   Out.reserve(S.size());
-  for (char C : S)
-    if (C != ' ' && C != '\t' && C != '\n' && C != '\r' && C != '\v' &&
-        C != '\f')
+  for (size_t I = 0; I != S.size(); ++I) {
+    char C = S[I];
+    if (C == '\\') {
+      size_t J = I + 1;
+      while (J != S.size() && (S[J] == ' ' || S[J] == '\t' || S[J] == '\v' ||
+                               S[J] == '\f'))
+        ++J;
+      if (J != S.size() && (S[J] == '\n' || S[J] == '\r')) {
+        I = J;
+        continue;
+      }
+    }
+    if (!isBlank(C))
       Out += C;
+  }
   return Out;
 }
 
