@@ -122,6 +122,7 @@ const tooling::Replacements &WhitespaceManager::generateReplacements() {
   FileStartOffset = SourceMgr.getLocForStartOfFile(FID).getOffset();
   FileText = SourceMgr.getBufferData(FID);
 
+  keepLinesThatMustNotBreak();
   calculateLineBreakInformation();
   alignConsecutiveMacros();
   alignConsecutiveDeclarations();
@@ -130,6 +131,30 @@ const tooling::Replacements &WhitespaceManager::generateReplacements() {
   alignEscapedNewlines();
   generateChanges();
   return Replaces;
+}
+
+void WhitespaceManager::keepLinesThatMustNotBreak() {
+  // Two line breaks would change what the text says: one before a '#' that
+  // did not start a line makes it a directive, one right after a stray
+  // backslash splices the lines. Such a token stays on the line before,
+  // a space apart; a directive's escaped breaks are safe.
+  for (size_t I = 0; I != Changes.size(); ++I) {
+    Change &C = Changes[I];
+    if (!C.CreateReplacement || C.IsInsideToken || C.ContinuesPPDirective ||
+        C.NewlinesBefore == 0)
+      continue;
+    const FormatToken &Tok = *C.Tok;
+    bool StrayHash =
+        Tok.is(tok::hash) && !Tok.HasUnescapedNewline && !Tok.IsFirst;
+    // What ends right before the whitespace is the previous token; the
+    // lexer gives a backslash there only as a token of its own.
+    unsigned Start = offsetOf(C.OriginalWhitespaceRange.getBegin());
+    bool AfterBackslash = Start != 0 && FileText[Start - 1] == '\\';
+    if (!StrayHash && !AfterBackslash)
+      continue;
+    C.NewlinesBefore = 0;
+    C.Spaces = 1;
+  }
 }
 
 void WhitespaceManager::calculateLineBreakInformation() {

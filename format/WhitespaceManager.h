@@ -119,6 +119,7 @@ private:
     return FileText.data() + offsetOf(Loc);
   }
 
+  void keepLinesThatMustNotBreak();
   void calculateLineBreakInformation();
 
   // The alignment passes (WhitespaceAlignment.cpp): each moves tokens right

@@ -65,4 +65,21 @@ TEST(HostileInputTest, AnOpenQuoteEndsItsLine) {
   checkCases(std::begin(Cases), std::end(Cases));
 }
 
+// A '#' that did not start a line must not start one (it would become a
+// directive), and a stray backslash must not end one (it would splice the
+// lines): the token stays on the line before. Real directives keep their
+// lines, escaped breaks included.
+TEST(HostileInputTest, BreaksThatWouldChangeTheTextAreNotWritten) {
+  const Case Cases[] = {
+      {LK::Cpp, "\"\nw-#", "\"\n    w - #"},
+      {LK::Cpp, "while#{", "while #{"},
+      {LK::Cpp, "{#{<", "{ #{\n    <"},
+      {LK::Cpp, "a = \\ }", "a = \\ }"},
+      {LK::CSharp, "\\ try", "\\ try"},
+      {LK::Cpp, "#define A(x) \\\n  #x\n", "#define A(x) #x\n"},
+      {LK::Cpp, "x;\n#if A\ny;\n#endif\n", "x;\n#if A\ny;\n#endif\n"},
+  };
+  checkCases(std::begin(Cases), std::end(Cases));
+}
+
 } // namespace
