@@ -37,6 +37,27 @@ namespace format {
 
 namespace {
 
+/// Whether the star or ampersand Tok stands between a type and what it
+/// declares, so that the side it is written against is a choice the
+/// layout repeats. Against anything else (an operator, a brace, a '#') the
+/// spacing rules decide its spaces, and a vote there could turn on the
+/// text a run itself wrote.
+bool canVoteOnAlignment(const FormatToken &Tok) {
+  const FormatToken *Prev = Tok.Previous, *Next = Tok.Next;
+  if (!Prev || !Next)
+    return false;
+  bool TypeBefore = Prev->getIdentifierInfo() ||
+                    Prev->isOneOf(tok::greater, tok::right_paren) ||
+                    Prev->is(TokenType::TemplateCloser);
+  bool DeclaratorAfter =
+      Next->getIdentifierInfo() ||
+      Next->isOneOf(tok::star, tok::ampersand, tok::ampersand_ampersand, tok::left_paren,
+                    tok::right_paren, tok::left_bracket, tok::greater, tok::comma,
+                    tok::ellipsis) ||
+      Next->is(TokenType::TemplateCloser);
+  return TypeBefore && DeclaratorAfter;
+}
+
 /// The sum of the votes of the pointers and references declared in the
 /// lines: +1 for a star written against the name, -1 for one written
 /// against the type.
@@ -49,7 +70,8 @@ int countVariableAlignments(const SmallVectorImpl<AnnotatedLine *> &Lines) {
     AlignmentDiff += countVariableAlignments(Line->Children);
     for (const FormatToken *Tok = Line->First; Tok && Tok->Next;
          Tok = Tok->Next) {
-      if (!Tok->is(TokenType::PointerOrReference))
+      if (!Tok->is(TokenType::PointerOrReference) ||
+          !canVoteOnAlignment(*Tok))
         continue;
       bool SpaceBefore = HasWhitespaceBefore(*Tok);
       bool SpaceAfter = HasWhitespaceBefore(*Tok->Next);

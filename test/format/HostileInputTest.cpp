@@ -82,4 +82,31 @@ TEST(HostileInputTest, BreaksThatWouldChangeTheTextAreNotWritten) {
   checkCases(std::begin(Cases), std::end(Cases));
 }
 
+// Only stars and ampersands between a type and a declarator vote on the
+// derived pointer alignment; one before an operator or after a '#' would
+// vote for a side the layout does not write, and the next run would vote
+// the other way.
+TEST(HostileInputTest, OnlyDeclaratorsVoteOnPointerAlignment) {
+  FormatStyle Style = getOXILStyle(LK::Cpp);
+  Style.DerivePointerAlignment = true;
+  Style.PointerAlignment = FormatStyle::PointerAlignmentStyle::Left;
+  const struct {
+    const char *Input, *Expected;
+  } Cases[] = {
+      {"f */", "f* /"},
+      {"r *::", "r* ::"},
+      {"## &s", "##& s"},
+      {"t *{", "t* {"},
+      // Real declarations still vote.
+      {"int *a;\nvector<int *> b;\n", "int *a;\nvector<int *> b;\n"},
+      {"void f(int *, char *const p);\n", "void f(int *, char *const p);\n"},
+  };
+  for (const auto &C : Cases) {
+    SCOPED_TRACE(C.Input);
+    std::string Once = formattest::formatWhole(C.Input, Style);
+    EXPECT_EQ(C.Expected, Once);
+    EXPECT_EQ(Once, formattest::formatWhole(Once, Style));
+  }
+}
+
 } // namespace
