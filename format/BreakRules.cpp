@@ -96,6 +96,36 @@ bool wouldJoin(const FormatToken &L, const FormatToken &R) {
   return false;
 }
 
+/// Whether a break before Right would end the line there on the next run:
+/// the parser ends a line after an all-caps macro of five characters or
+/// more that stands first and alone on its line, as in a class annotation,
+/// unless what follows cannot start a line. A break the run chose there
+/// would make the next run parse two lines. (A called macro keeps its
+/// break: the indenter breaks after an annotation with arguments, and the
+/// next run parses that the same way.) The token list is the parser's.
+bool breakWouldEndMacroLine(const AnnotatedLine &Line,
+                            const FormatToken &Right,
+                            const FormatStyle &Style) {
+  // Breaks in a directive are escaped and do not end a line.
+  if (Style.Language == LK::JavaScript || Line.InPPDirective)
+    return false;
+  const FormatToken *Macro = Line.First;
+  if (Right.Previous != Macro || Macro->isNot(tok::identifier) ||
+      Macro->TokenText.size() < 5)
+    return false;
+  for (char C : Macro->TokenText)
+    if (C >= 'a' && C <= 'z')
+      return false;
+  return !Right.isOneOf(
+      tok::semicolon, tok::left_brace, tok::left_bracket, tok::period,
+      tok::period_star, tok::arrow, tok::arrow_star, tok::less, tok::greater,
+      tok::slash, tok::percent, tok::less_less, tok::greater_greater,
+      tok::equal, tok::plus_equal, tok::minus_equal, tok::star_equal,
+      tok::slash_equal, tok::percent_equal, tok::ampersand_equal,
+      tok::pipe_equal, tok::caret_equal, tok::greater_greater_equal,
+      tok::less_less_equal, tok::colon, tok::keyword_noexcept);
+}
+
 /// Passes the name of an operator function starting at Next ("+", "new[]",
 /// "int*", "()<T>", ...); the '(' of its parameter list, or null when the
 /// name is not followed by one.
@@ -298,7 +328,9 @@ void TokenAnnotator::calculateFormattingInformation(AnnotatedLine &Line) {
         Current->is(TokenType::FunctionDeclarationName))
       Current->MustBreakBefore = mustBreakForReturnType(Line);
     Current->CanBreakBefore =
-        Current->MustBreakBefore || canBreakBefore(Line, *Current);
+        Current->MustBreakBefore ||
+        (canBreakBefore(Line, *Current) &&
+         !breakWouldEndMacroLine(Line, *Current, Style));
 
     // Step 3.4: the width a single child line adds on this line.
     unsigned ChildSize = 0;

@@ -109,4 +109,36 @@ TEST(HostileInputTest, OnlyDeclaratorsVoteOnPointerAlignment) {
   }
 }
 
+// The parser ends a line after an all-caps macro that stands first and is
+// followed by a line break; a break written there would split the line on
+// the next run. Within a directive the breaks are escaped and may stay.
+TEST(HostileInputTest, NoBreakAfterALeadingAllCapsMacro) {
+  FormatStyle Style;
+  ASSERT_TRUE(getPredefinedStyle("Google", LK::Cpp, &Style));
+  const struct {
+    const char *Input, *Expected;
+  } Cases[] = {
+      {"ABSL_INTERNAL_ATOMIC_HOOK_ATTRIBUTES ABSL_DLL extern "
+       "base_internal::AtomicHook<InternalLogFunction> "
+       "internal_log_function;\n",
+       "ABSL_INTERNAL_ATOMIC_HOOK_ATTRIBUTES ABSL_DLL extern "
+       "base_internal::AtomicHook<\n"
+       "    InternalLogFunction>\n"
+       "    internal_log_function;\n"},
+      // A called one still breaks after its arguments.
+      {"ATTR(x) int aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa = "
+       "bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb;\n",
+       "ATTR(x)\nint aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa =\n"
+       "    bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb;\n"},
+      // A macro already alone on its line stays alone.
+      {"MACRO_ANNOTATION\nclass A {};\n", "MACRO_ANNOTATION\nclass A {};\n"},
+  };
+  for (const auto &C : Cases) {
+    SCOPED_TRACE(C.Input);
+    std::string Once = formattest::formatWhole(C.Input, Style);
+    EXPECT_EQ(C.Expected, Once);
+    EXPECT_EQ(Once, formattest::formatWhole(Once, Style));
+  }
+}
+
 } // namespace
