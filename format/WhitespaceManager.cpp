@@ -146,10 +146,13 @@ void WhitespaceManager::keepLinesThatMustNotBreak() {
     const FormatToken &Tok = *C.Tok;
     bool StrayHash =
         Tok.is(tok::hash) && !Tok.HasUnescapedNewline && !Tok.IsFirst;
-    // What ends right before the whitespace is the previous token; the
-    // lexer gives a backslash there only as a token of its own.
+    // What ends right before the whitespace is the previous token; a
+    // backslash there is a token of its own or ends a comment (a line
+    // comment at the end of the text, a text-proto comment), which the
+    // break does not splice.
     unsigned Start = offsetOf(C.OriginalWhitespaceRange.getBegin());
-    bool AfterBackslash = Start != 0 && FileText[Start - 1] == '\\';
+    bool AfterBackslash = Start != 0 && FileText[Start - 1] == '\\' &&
+                          !(I != 0 && Changes[I - 1].Tok->is(tok::comment));
     if (!StrayHash && !AfterBackslash)
       continue;
     C.NewlinesBefore = 0;

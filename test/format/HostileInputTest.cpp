@@ -76,6 +76,9 @@ TEST(HostileInputTest, BreaksThatWouldChangeTheTextAreNotWritten) {
       {LK::Cpp, "{#{<", "{ #{\n    <"},
       {LK::Cpp, "a = \\ }", "a = \\ }"},
       {LK::CSharp, "\\ try", "\\ try"},
+      // A comment may end in a backslash and keep its line break.
+      {LK::TextProto, "a: 1 #\\\n", "a : 1 #\\\n"},
+      {LK::Java, "x; //\\\n", "x; //\\\n"},
       {LK::Cpp, "#define A(x) \\\n  #x\n", "#define A(x) #x\n"},
       {LK::Cpp, "x;\n#if A\ny;\n#endif\n", "x;\n#if A\ny;\n#endif\n"},
   };
