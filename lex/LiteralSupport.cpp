@@ -874,6 +874,16 @@ StringLiteralParser::StringLiteralParser(oxil::ArrayRef<Token> Tokens,
   init(Tokens);
 }
 
+StringLiteralParser::StringLiteralParser(oxil::ArrayRef<Token> Tokens,
+                                         const SourceManager &SM,
+                                         const LangOptions &Features,
+                                         const TargetInfo &Target,
+                                         DiagnosticsEngine *Diags)
+    : SM(SM), Features(Features), Target(Target), Diags(Diags) {
+  ResultPtr = ResultBuffer.data();
+  init(Tokens);
+}
+
 void StringLiteralParser::DiagnoseLexingError(SourceLocation Loc) {
   HadError = true;
   if (Diags)

@@ -137,6 +137,11 @@ public:
   /// is still set.
   StringLiteralParser(oxil::ArrayRef<Token> Tokens, Preprocessor &PP,
                       bool Complain = true);
+  /// Parses Tokens outside a preprocessor (as for module maps); reports to
+  /// Diags unless it is null.
+  StringLiteralParser(oxil::ArrayRef<Token> Tokens, const SourceManager &SM,
+                      const LangOptions &Features, const TargetInfo &Target,
+                      DiagnosticsEngine *Diags = nullptr);
 
   bool hadError() const { return HadError; }
   bool isPascal() const { return Pascal; }

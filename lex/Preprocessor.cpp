@@ -71,6 +71,16 @@ unsigned Preprocessor::getNumSourceLocationEntries() const {
   return SM.local_sloc_entry_size();
 }
 
+bool Preprocessor::isMacroDefinedInLocalModule(const IdentifierInfo *II,
+                                               Module *M) const {
+  if (!II->hasMacroDefinition())
+    return false;
+  // Macro states are kept only for code outside every submodule so far, so
+  // no module has a state of its own that could define II.
+  (void)M;
+  return false;
+}
+
 DiagnosticBuilder Preprocessor::Diag(SourceLocation Loc,
                                      unsigned DiagID) const {
   return Diags.Report(Loc, DiagID);

@@ -106,6 +106,8 @@ public:
   virtual ~ExternalPreprocessorSource();
   virtual void ReadDefinedMacros() = 0;
   virtual void updateOutOfDateIdentifier(IdentifierInfo &II) = 0;
+  /// The identifier of an external number (a header's guard macro).
+  virtual IdentifierInfo *GetIdentifier(unsigned ID) = 0;
 };
 
 class Preprocessor {
@@ -194,6 +196,10 @@ public:
   unsigned getNumParkedTokenStreams() const { return ParkedTokenStreamCount; }
   /// How many tokens the expanded-token store holds now.
   size_t getExpandedTokenStoreSize() const { return ExpandedTokens.size(); }
+
+  /// Whether II is a macro defined by module M itself. Until per-submodule
+  /// macro states exist no module has any, so this is false.
+  bool isMacroDefinedInLocalModule(const IdentifierInfo *II, Module *M) const;
 
   /// Starts a diagnostic in the preprocessor's diagnostics engine.
   DiagnosticBuilder Diag(SourceLocation Loc, unsigned DiagID) const;

@@ -4,7 +4,8 @@
 // file manager and source manager over it, a diagnostics engine whose
 // consumer records every diagnostic (level, id, text, offset in its file),
 // language options and a target description the test sets, and a
-// preprocessor over all of them.
+// preprocessor over all of them; and a header search with its module map
+// over the same file system, with search directories added by hand.
 //
 //===----------------------------------------------------------------------===//
 
@@ -18,11 +19,15 @@
 #include "basic/LangOptions.h"
 #include "basic/SourceManager.h"
 #include "basic/TargetInfo.h"
+#include "lex/HeaderMap.h"
+#include "lex/HeaderSearch.h"
 #include "lex/Lexer.h"
 #include "lex/Preprocessor.h"
 #include "support/MemoryBuffer.h"
 #include "support/SmallString.h"
 #include "support/VirtualFileSystem.h"
+
+#include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
@@ -38,6 +43,7 @@ struct RecordedDiag {
   std::string Message;
   unsigned Offset; ///< in the file of its location; ~0u when it has none
   unsigned NumRanges;
+  std::string FixIt; ///< the text of the first fix-it hint, if any
 };
 
 class RecordingConsumer : public DiagnosticConsumer {
@@ -51,8 +57,11 @@ public:
     unsigned Offset = ~0u;
     if (Loc.isValid() && SM)
       Offset = SM->getFileOffset(Loc);
+    std::string FixIt;
+    if (!Engine.getFixItHints().empty())
+      FixIt = Engine.getFixItHints().front().CodeToInsert;
     Out.push_back({Level, Engine.getCurrentDiagID(), Text.str().str(), Offset,
-                   static_cast<unsigned>(Engine.getRanges().size())});
+                   static_cast<unsigned>(Engine.getRanges().size()), FixIt});
   }
   const SourceManager *SM = nullptr;
 
@@ -156,8 +165,54 @@ public:
     return Out;
   }
 
+  /// The header search, made on first use from the current options.
+  HeaderSearch &HS() {
+    if (!TheHS)
+      TheHS = std::make_unique<HeaderSearch>(HSOpts, SM, Diags, LangOpts,
+                                             &Target);
+    return *TheHS;
+  }
+  ModuleMap &MMap() { return HS().getModuleMap(); }
+
+  /// Adds the directory Path (which must exist) to the search list.
+  void addSearchDir(const std::string &Path, bool IsAngled,
+                    SrcMgr::CharacteristicKind Kind = SrcMgr::C_User,
+                    bool IsFramework = false) {
+    auto Dir = FileMgr.getDirectoryRef(Path);
+    if (!Dir) {
+      oxil::consumeError(Dir.takeError());
+      ADD_FAILURE() << "no directory " << Path;
+      return;
+    }
+    HS().AddSearchPath(DirectoryLookup(*Dir, Kind, IsFramework), IsAngled);
+  }
+  /// Adds the header map in file Path to the search list.
+  void addHeaderMap(const std::string &Path, bool IsAngled,
+                    bool IsIndexHeaderMap = false) {
+    auto File = FileMgr.getFile(Path);
+    if (!File) {
+      ADD_FAILURE() << "no file " << Path;
+      return;
+    }
+    HeaderMaps.push_back(HeaderMap::Create(*File, FileMgr));
+    HS().AddSearchPath(
+        DirectoryLookup(HeaderMaps.back().get(), SrcMgr::C_User,
+                        IsIndexHeaderMap),
+        IsAngled);
+  }
+  const DirectoryEntry *dir(const std::string &Path) {
+    auto Dir = FileMgr.getDirectory(Path);
+    return Dir ? *Dir : nullptr;
+  }
+  const FileEntry *file(const std::string &Path) {
+    auto File = FileMgr.getFile(Path);
+    return File ? *File : nullptr;
+  }
+
   LangOptions LangOpts;
   TargetInfo Target;
+  std::shared_ptr<HeaderSearchOptions> HSOpts =
+      std::make_shared<HeaderSearchOptions>();
   std::vector<RecordedDiag> Recorded;
   oxil::IntrusiveRefCntPtr<oxil::vfs::InMemoryFileSystem> FS;
   FileManager FileMgr;
@@ -165,6 +220,8 @@ public:
   SourceManager SM;
   std::unique_ptr<IdentifierTable> Identifiers;
   std::unique_ptr<Preprocessor> ThePP;
+  std::vector<std::unique_ptr<HeaderMap>> HeaderMaps;
+  std::unique_ptr<HeaderSearch> TheHS;
 };
 
 } // namespace pptest
