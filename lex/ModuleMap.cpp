@@ -118,6 +118,8 @@ unsigned ModuleMap::getModuleScopeId(Module *M) const {
 
 Module *ModuleMap::resolveModuleId(const ModuleId &Id, Module *Mod,
                                    bool Complain) {
+  if (Id.empty())
+    return nullptr;
   Module *Context = lookupModuleUnqualified(Id[0].first, Mod);
   if (!Context) {
     if (Complain)

@@ -926,7 +926,7 @@ void ModuleMapParser::parseUseDecl() {
   parseModuleId(ParsedModuleId);
   if (ActiveModule->Parent)
     Diags.Report(UseLoc, diag::err_mmap_use_decl_submodule);
-  else
+  else if (!ParsedModuleId.empty()) // an empty id would name no module
     ActiveModule->UnresolvedDirectUses.push_back(ParsedModuleId);
 }
 

@@ -88,6 +88,7 @@ TEST_F(ModuleMapTest, ParserDiagnostics) {
        "module 'Foo' already re-exported as 'A'\n", false},
       {"module Foo { export_as A export_as B }",
        "conflicting re-export of module 'Foo' as 'A' or 'B'\n", false},
+      {"module Foo { use }", "expected module name\n", false},
       {"module Foo [bar] {}", "unknown attribute 'bar'\n", false},
       {"module Foo [system {}",
        "expected ']' to close attribute\nto match this ']'\n", false},
@@ -656,6 +657,27 @@ TEST_F(ModuleMapTest, LookupModuleSearchesPrivateNamesUnderThePublicOne) {
   EXPECT_EQ(nullptr, HS().lookupModule("Deep"));
   EXPECT_NE(nullptr, HS().lookupModule("Deep", true, true));
   EXPECT_TRUE(HS().getSearchDir(1).haveSearchedAllModuleMaps());
+}
+
+// Private module names are searched as written, then under the public
+// framework's name.
+TEST_F(ModuleMapTest, PrivateModuleNamesFallBackToThePublicFramework) {
+  const std::pair<const char *, bool> Cases[] = {
+      {"Foo_Private", true}, {"FooPrivate", true}, {"Bar_Private", false}};
+  for (const auto &C : Cases) {
+    SCOPED_TRACE(C.first);
+    PreprocessorFixture F;
+    F.addFile("/F/Foo.framework/Modules/module.modulemap",
+              "framework module Foo {}");
+    F.addFile("/F/Foo.framework/Modules/module.private.modulemap",
+              "framework module Foo_Private {} framework module FooPrivate {}");
+    F.addSearchDir("/F", true, SrcMgr::C_User, /*IsFramework=*/true);
+    Module *M = F.HS().lookupModule(C.first);
+    EXPECT_EQ(C.second, M != nullptr);
+    if (M) {
+      EXPECT_EQ(C.first, M->Name);
+    }
+  }
 }
 
 TEST_F(ModuleMapTest, FrameworkModulesAreInferredWithoutAMap) {
