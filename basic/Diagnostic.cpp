@@ -333,61 +333,62 @@ void DiagnosticsEngine::FormatDiagnostic(
   // The chosen alternative of a "%select" is formatted the same way, so
   // arguments and nested selections inside it are filled in too.
   std::function<void(oxil::StringRef)> formatText = [&](oxil::StringRef Text) {
-  for (size_t I = 0, E = Text.size(); I < E;) {
-    char C = Text[I];
-    if (C != '%' || I + 1 == E) {
-      OutStr.push_back(C);
-      ++I;
-      continue;
-    }
-    char Next = Text[I + 1];
-    if (Next >= '0' && Next <= '9') {
-      appendArgument(static_cast<unsigned>(Next - '0'));
-      I += 2;
-      continue;
-    }
-    // "%select{a|b|c}N" picks alternative N by an integer argument.
-    oxil::StringRef Rest = Text.substr(I + 1);
-    if (Rest.startswith("select{")) {
-      size_t Open = I + 1 + 7;
-      size_t Close = findGroupEnd(Text, Open);
-      if (Close != oxil::StringRef::npos && Close + 1 < E &&
-          Text[Close + 1] >= '0' && Text[Close + 1] <= '9') {
-        unsigned Idx = static_cast<unsigned>(Text[Close + 1] - '0');
-        uint64_t Choice = 0;
-        if (Idx < getNumDiagArgs() &&
-            (getArgKind(Idx) == ak_sint || getArgKind(Idx) == ak_uint))
-          Choice = getArgUInt(Idx);
-        oxil::StringRef Alternatives = Text.slice(Open, Close);
-        size_t Start = 0;
-        unsigned Depth = 0;
-        for (size_t J = 0; J <= Alternatives.size(); ++J) {
-          if (J == Alternatives.size() || (Alternatives[J] == '|' && !Depth)) {
-            if (Choice == 0) {
-              formatText(Alternatives.slice(Start, J));
-              break;
-            }
-            --Choice;
-            Start = J + 1;
-          } else if (Alternatives[J] == '{') {
-            ++Depth;
-          } else if (Alternatives[J] == '}') {
-            --Depth;
-          }
-        }
-        I = Close + 2;
+    for (size_t I = 0, E = Text.size(); I < E;) {
+      char C = Text[I];
+      if (C != '%' || I + 1 == E) {
+        OutStr.push_back(C);
+        ++I;
         continue;
       }
+      char Next = Text[I + 1];
+      if (Next >= '0' && Next <= '9') {
+        appendArgument(static_cast<unsigned>(Next - '0'));
+        I += 2;
+        continue;
+      }
+      // "%select{a|b|c}N" picks alternative N by an integer argument.
+      oxil::StringRef Rest = Text.substr(I + 1);
+      if (Rest.startswith("select{")) {
+        size_t Open = I + 1 + 7;
+        size_t Close = findGroupEnd(Text, Open);
+        if (Close != oxil::StringRef::npos && Close + 1 < E &&
+            Text[Close + 1] >= '0' && Text[Close + 1] <= '9') {
+          unsigned Idx = static_cast<unsigned>(Text[Close + 1] - '0');
+          uint64_t Choice = 0;
+          if (Idx < getNumDiagArgs() &&
+              (getArgKind(Idx) == ak_sint || getArgKind(Idx) == ak_uint))
+            Choice = getArgUInt(Idx);
+          oxil::StringRef Alternatives = Text.slice(Open, Close);
+          size_t Start = 0;
+          unsigned Depth = 0;
+          for (size_t J = 0; J <= Alternatives.size(); ++J) {
+            if (J == Alternatives.size() ||
+                (Alternatives[J] == '|' && !Depth)) {
+              if (Choice == 0) {
+                formatText(Alternatives.slice(Start, J));
+                break;
+              }
+              --Choice;
+              Start = J + 1;
+            } else if (Alternatives[J] == '{') {
+              ++Depth;
+            } else if (Alternatives[J] == '}') {
+              --Depth;
+            }
+          }
+          I = Close + 2;
+          continue;
+        }
+      }
+      // "%%" is a percent sign; other forms are kept as written.
+      if (Next == '%') {
+        OutStr.push_back('%');
+        I += 2;
+        continue;
+      }
+      OutStr.push_back(C);
+      ++I;
     }
-    // "%%" is a percent sign; other forms are kept as written.
-    if (Next == '%') {
-      OutStr.push_back('%');
-      I += 2;
-      continue;
-    }
-    OutStr.push_back(C);
-    ++I;
-  }
   };
   formatText(Text);
 }

@@ -22,8 +22,9 @@ using namespace oxil;
 
 namespace quorl {
 
-MacroArgs *MacroArgs::create(const MacroInfo *MI, ArrayRef<Token> UnexpArgTokens,
-                             bool VarargsElided, Preprocessor &PP) {
+MacroArgs *MacroArgs::create(const MacroInfo *MI,
+                             ArrayRef<Token> UnexpArgTokens, bool VarargsElided,
+                             Preprocessor &PP) {
   assert(MI->isFunctionLike() && "only function-like macros take arguments");
   unsigned NumToks = static_cast<unsigned>(UnexpArgTokens.size());
 

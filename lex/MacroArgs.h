@@ -1,4 +1,4 @@
-//===- MacroArgs.h - The arguments of one function-like macro call -*- C++ -*-===//
+//===- MacroArgs.h - The arguments of a function-like call ------*- C++ -*-===//
 //
 // MacroArgs holds the actual arguments of one call, each ended by an
 // end-of-file marker, in the same allocation as the record; it pre-expands

@@ -132,7 +132,8 @@ bool Preprocessor::HandleMacroExpandedIdentifier(Token &Identifier,
 
   // 8. A one-token body that expands no further.
   if (MI->getNumTokens() == 1 &&
-      isTrivialSingleTokenExpansion(MI, Identifier.getIdentifierInfo(), *this)) {
+      isTrivialSingleTokenExpansion(MI, Identifier.getIdentifierInfo(),
+                                    *this)) {
     if (Args)
       Args->destroy(*this);
     bool IsAtStartOfLine = Identifier.isAtStartOfLine();

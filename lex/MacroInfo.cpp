@@ -31,8 +31,10 @@ unsigned MacroInfo::getDefinitionLengthSlow(const SourceManager &SM) {
     return DefinitionLength = 0;
   const Token &First = ReplacementTokens.front();
   const Token &Last = ReplacementTokens.back();
-  unsigned FirstOffset = SM.getFileOffset(SM.getExpansionLoc(First.getLocation()));
-  unsigned LastOffset = SM.getFileOffset(SM.getExpansionLoc(Last.getLocation()));
+  unsigned FirstOffset =
+      SM.getFileOffset(SM.getExpansionLoc(First.getLocation()));
+  unsigned LastOffset =
+      SM.getFileOffset(SM.getExpansionLoc(Last.getLocation()));
   DefinitionLength = LastOffset - FirstOffset + Last.getLength();
   return DefinitionLength;
 }

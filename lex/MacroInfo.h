@@ -1,4 +1,4 @@
-//===- MacroInfo.h - Macro definitions and their history ---------*- C++ -*-===//
+//===- MacroInfo.h - Macro definitions and their history --------*- C++ -*-===//
 //
 // The records behind a macro name: MacroInfo (one definition), MacroDirective
 // (one entry of a name's history of definitions, undefinitions and

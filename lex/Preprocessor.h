@@ -1,4 +1,4 @@
-//===- Preprocessor.h - The macro-expanding token source ---------*- C++ -*-===//
+//===- Preprocessor.h - The macro-expanding token source --------*- C++ -*-===//
 //
 // Preprocessor hands out fully preprocessed tokens of the C family: it keeps
 // a stack of lexers (file lexers, Lexer.h; token streams over macro bodies
@@ -63,7 +63,12 @@ enum class MacroUse { Other = 0, Define = 1, Undefine = 2 };
 enum class UnitKind { Complete = 0, Prefix = 1, Module = 2 };
 
 /// Why the current file changed.
-enum class FileChangeReason { EnterFile = 0, ExitFile = 1, SystemHeaderPragma = 2, RenameFile = 3 };
+enum class FileChangeReason {
+  EnterFile = 0,
+  ExitFile = 1,
+  SystemHeaderPragma = 2,
+  RenameFile = 3,
+};
 
 /// Told of what the preprocessor meets; every operation does nothing by
 /// default.
@@ -369,7 +374,8 @@ public:
   VisibleModuleSet &getVisibleModules() {
     return ActiveSubmoduleState->VisibleSet;
   }
-  oxil::ArrayRef<ModuleMacro *> getLeafModuleMacros(const IdentifierInfo *II) const;
+  oxil::ArrayRef<ModuleMacro *>
+  getLeafModuleMacros(const IdentifierInfo *II) const;
 
   //===--------------------------------------------------------------------===//
   // Macro expansion.

@@ -266,10 +266,10 @@ void Preprocessor::dispatchDirective(Token &Result,
       directiveNotBuilt(Result); // GNU line markers
     break;
   default: {
-    IdentifierInfo *II =
-        Result.isLiteral() || Result.isAnnotation() || Result.is(tok::end_of_file)
-            ? nullptr
-            : Result.getIdentifierInfo();
+    IdentifierInfo *II = Result.isLiteral() || Result.isAnnotation() ||
+                                 Result.is(tok::end_of_file)
+                             ? nullptr
+                             : Result.getIdentifierInfo();
     if (!II)
       break;
     switch (II->getPPKeywordID()) {

@@ -1,4 +1,4 @@
-//===- ScratchBuffer.h - Text for tokens the preprocessor makes --*- C++ -*-===//
+//===- ScratchBuffer.h - Text for tokens the preprocessor makes -*- C++ -*-===//
 //
 // ScratchBuffer gives synthesized token texts (stringized arguments, pasted
 // tokens, header names built from tokens) a home and a location: chunks of

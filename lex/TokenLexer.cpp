@@ -278,7 +278,8 @@ void TokenLexer::ExpandFunctionArguments() {
 
     // 5. Stringizing.
     if (CurTok.isOneOf(tok::hash, tok::hash_at)) {
-      int ArgNo = ExpandedMacro->getParameterNum(Body[I + 1].getIdentifierInfo());
+      int ArgNo =
+          ExpandedMacro->getParameterNum(Body[I + 1].getIdentifierInfo());
       if (ArgNo == -1) {
         // It stands before __VA_OPT__.
         VCtx.LeadingSpaceForString = SpaceForNextToken;
@@ -308,7 +309,8 @@ void TokenLexer::ExpandFunctionArguments() {
         !ResultToks.empty() && ResultToks.back().is(tok::hash_hash);
     const bool PasteBefore = I != 0 && Body[I - 1].is(tok::hash_hash);
     const bool PasteAfter = isHashHash(I + 1);
-    const bool RParenAfter = I + 1 < NumBody && Body[I + 1].is(tok::right_paren);
+    const bool RParenAfter =
+        I + 1 < NumBody && Body[I + 1].is(tok::right_paren);
 
     IdentifierInfo *II = CurTok.getIdentifierInfo();
     int ArgNo = II ? ExpandedMacro->getParameterNum(II) : -1;
@@ -594,7 +596,7 @@ bool TokenLexer::pasteTokens(Token &LHSTok, ArrayRef<Token> TokenStream,
       Result.setFlagValue(Token::AtLineStart, LHSTok.isAtStartOfLine());
       Result.setFlagValue(Token::SpaceBefore, LHSTok.hasLeadingSpace());
       IsInvalid |= Result.is(tok::end_of_file);
-      if (!IsInvalid && TL.getBufferLocation() != ResultTokStrPtr + Buffer.size())
+      if (TL.getBufferLocation() != ResultTokStrPtr + Buffer.size())
         IsInvalid = true;
 
       if (IsInvalid) {
@@ -663,8 +665,8 @@ unsigned TokenLexer::isNextTokenLParen() const {
 }
 
 bool TokenLexer::isParsingPreprocessorDirective() const {
-  return TokenCount != 0 && tokens()[TokenCount - 1].is(tok::end_of_directive) &&
-         !isAtEnd();
+  return TokenCount != 0 &&
+         tokens()[TokenCount - 1].is(tok::end_of_directive) && !isAtEnd();
 }
 
 SourceLocation

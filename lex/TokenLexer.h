@@ -1,4 +1,4 @@
-//===- TokenLexer.h - Tokens of a macro expansion or token array -*- C++ -*-===//
+//===- TokenLexer.h - Tokens of a macro expansion or array ------*- C++ -*-===//
 //
 // TokenLexer is the lexer the preprocessor (Preprocessor.h) stacks while it
 // returns the tokens of one macro expansion or of an entered token array.

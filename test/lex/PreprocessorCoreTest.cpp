@@ -274,6 +274,24 @@ TEST(PreprocessorCoreTest, CommentsInMacroArguments) {
   EXPECT_EQ("[a b]", G.preprocess("#define F(x) [x]\nF(a /* c */ b)\n"));
 }
 
+TEST(PreprocessorCoreTest, OperatorWordsInMicrosoftSystemHeaders) {
+  for (bool System : {false, true}) {
+    SCOPED_TRACE(System);
+    PreprocessorFixture F;
+    F.LangOpts = makeOptions(CXX17);
+    F.LangOpts.CxxOperatorWords = true;
+    F.LangOpts.MicrosoftCompatibility = true;
+    FileID FID = F.SM.createFileID(
+        std::move(*oxil::MemoryBuffer::getMemBufferCopy("and\n", "h.h")),
+        System ? SrcMgr::C_System : SrcMgr::C_User);
+    F.SM.setMainFileID(FID);
+    ASSERT_FALSE(F.PP().EnterMainSourceFile());
+    Token Tok;
+    F.PP().Lex(Tok);
+    EXPECT_EQ(System ? tok::identifier : tok::ampersand_ampersand, Tok.getKind());
+  }
+}
+
 /// Records what the preprocessor tells its observer.
 struct Recorder : PreprocessorObserver {
   void DefineSeen(const Token &Name, const MacroDirective *MD) override {
