@@ -239,6 +239,16 @@ TEST_F(HeaderSearchTest, FrameworkHeadersAndPrivateHeaders) {
   EXPECT_EQ("", lookup("Nope/X.h", true));
 }
 
+TEST_F(HeaderSearchTest, FrameworkBelongsToTheDirectoryThatFoundItFirst) {
+  addFile("/A/Kit.framework/Headers/X.h", "");
+  addFile("/B/Kit.framework/Headers/Y.h", "");
+  addSearchDir("/A", true, SrcMgr::C_User, /*IsFramework=*/true);
+  addSearchDir("/B", true, SrcMgr::C_User, /*IsFramework=*/true);
+  EXPECT_EQ("/A/Kit.framework/Headers/X.h", lookup("Kit/X.h", true));
+  // Kit is /A's framework now, so /B's copy is not searched.
+  EXPECT_EQ("", lookup("Kit/Y.h", true));
+}
+
 // The marker that makes a framework of a user directory a system framework
 // is the file ".system_framework" inside the framework directory; a file
 // beside the framework named after it does not count.

@@ -459,6 +459,26 @@ TEST_F(ModuleMapTest, UmbrellaDirectoryInfersSubmodulesOnTheWayDown) {
       file("/m/include/Foo/Bar/Baz.h")));
 }
 
+TEST_F(ModuleMapTest, UnavailabilityOfHeadersUnderUmbrellaDirectories) {
+  addFile("/m/inc/sub/x.h", "");
+  addFile("/m/inc2/y.h", "");
+  addFile("/m/t.h", "");
+  EXPECT_FALSE(parse("/m/module.modulemap", R"(
+    module U { requires nosuchfeature umbrella "inc" }
+    module A { umbrella "inc2" module * {} }
+    module T { textual header "t.h" }
+  )"));
+  EXPECT_FALSE(mod("U")->isAvailable());
+  // The umbrella walk reaches U, which is unavailable.
+  EXPECT_TRUE(MMap().isHeaderInUnavailableModule(file("/m/inc/sub/x.h")));
+  // Under A the submodule to be inferred does not exist yet.
+  EXPECT_FALSE(MMap().isHeaderInUnavailableModule(file("/m/inc2/y.h")));
+  // A header only textual in its module counts as unavailable without a
+  // requesting module, and available from inside the module.
+  EXPECT_TRUE(MMap().isHeaderInUnavailableModule(file("/m/t.h")));
+  EXPECT_FALSE(MMap().isHeaderUnavailableInModule(file("/m/t.h"), mod("T")));
+}
+
 TEST_F(ModuleMapTest, ModuleInFrameworkDirectoryNeedsTheQualifier) {
   addFile("/F/Kit.framework/Headers/Kit.h", "");
   EXPECT_FALSE(parse("/F/Kit.framework/module.modulemap",
