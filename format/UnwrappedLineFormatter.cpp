@@ -516,10 +516,12 @@ void UnwrappedLineFormatter::formatFirstToken(
       !startsExternCBlock(*PreviousLine))
     Newlines = 1;
 
-  // Step 7: an empty line before an access specifier, none after it.
+  // Step 7: an empty line before an access specifier, none after it. One
+  // that shared the line before counts as on a line of its own, so that
+  // the next run, which finds it there, adds nothing more.
   if (PreviousLine) {
     if (PreviousLine->Last->isOneOf(tok::semicolon, tok::right_brace) &&
-        RootToken.isAccessSpecifier() && RootToken.NewlinesBefore == 1)
+        RootToken.isAccessSpecifier() && RootToken.NewlinesBefore <= 1)
       ++Newlines;
     if (PreviousLine->First->isAccessSpecifier() &&
         (!PreviousLine->InPPDirective || !RootToken.HasUnescapedNewline))

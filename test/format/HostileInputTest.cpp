@@ -144,4 +144,18 @@ TEST(HostileInputTest, NoBreakAfterALeadingAllCapsMacro) {
   }
 }
 
+// An access specifier written on the line of the statement before it gets
+// the empty line before it at once, not only on the next run.
+TEST(HostileInputTest, AccessSpecifierSharingALineGetsItsEmptyLine) {
+  const Case Cases[] = {
+      {LK::Cpp, "class A {\n int a; private: int b;\n};\n",
+       "class A {\n  int a;\n\nprivate:\n  int b;\n};\n"},
+      {LK::Cpp, "class A {\n int a;\nprivate:\n int b;\n};\n",
+       "class A {\n  int a;\n\nprivate:\n  int b;\n};\n"},
+      {LK::Cpp, "class A {\n int a;\n\n\nprivate:\n int b;\n};\n",
+       "class A {\n  int a;\n\nprivate:\n  int b;\n};\n"},
+  };
+  checkCases(std::begin(Cases), std::end(Cases));
+}
+
 } // namespace
