@@ -469,6 +469,8 @@ FormatToken *FormatTokenLexer::mergeNewest(unsigned N) {
   const char *Begin = First->TokenText.begin();
   First->TokenText = StringRef(Begin, Last->TokenText.end() - Begin);
   First->Tok.setLength(static_cast<unsigned>(First->TokenText.size()));
+  // A token that ends in a literal left open is open too (@" of C#).
+  First->IsUnterminatedLiteral |= Last->IsUnterminatedLiteral;
   Tokens.resize(Tokens.size() - N + 1);
   return First;
 }

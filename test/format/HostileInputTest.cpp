@@ -61,6 +61,9 @@ TEST(HostileInputTest, AnOpenQuoteEndsItsLine) {
       {LK::Cpp, "a = '\nb = 'c';", "a = '\n    b = 'c';"},
       {LK::CSharp, "'\n'c'", "'\n    'c'"},
       {LK::Java, "'\n;>", "'\n    ;\n>"},
+      // Also when a prefix is merged with it.
+      {LK::Java, "@\"\n;>", "@\"\n    ;\n>"},
+      {LK::CSharp, "x = @\"\ny;", "x = @\"\n    y;"},
   };
   checkCases(std::begin(Cases), std::end(Cases));
 }
