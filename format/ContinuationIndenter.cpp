@@ -873,9 +873,10 @@ unsigned ContinuationIndenter::addTokenOnNewLine(LineState &State,
         std::max(1u, std::min(Current.NewlinesBefore, MaxEmptyLinesToKeep));
     // A line comment that continues a directive's trailing comment on the
     // next line stands after the directive's end: escaping that line break
-    // would splice the lines together.
+    // would splice the lines together. An include line is a directive too:
+    // a break in it left unescaped would end it.
     bool ContinuePPDirective =
-        State.Line->InPPDirective && State.Line->Type != LineType::Import &&
+        State.Line->InPPDirective &&
         !(Current.is(tok::comment) && Current.HasUnescapedNewline);
     Whitespaces.replaceWhitespace(Current, Newlines, State.Column, State.Column,
                                   ContinuePPDirective);

@@ -84,6 +84,10 @@ TEST(HostileInputTest, BreaksThatWouldChangeTheTextAreNotWritten) {
       {LK::Java, "x; //\\\n", "x; //\\\n"},
       {LK::Cpp, "#define A(x) \\\n  #x\n", "#define A(x) #x\n"},
       {LK::Cpp, "x;\n#if A\ny;\n#endif\n", "x;\n#if A\ny;\n#endif\n"},
+      // A break inside an include line is escaped like any directive's.
+      {LK::Cpp, "#include \"a\" \"b\"\n",
+       "#include \"a\"                                                      "
+       "             \\\n         \"b\"\n"},
   };
   checkCases(std::begin(Cases), std::end(Cases));
 }
