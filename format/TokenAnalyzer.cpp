@@ -59,6 +59,13 @@ std::pair<tooling::Replacements, unsigned> TokenAnalyzer::process() {
   tooling::Replacements Result;
   unsigned Penalty = 0;
 
+  // A text the source model refuses (one starting with a byte-order mark
+  // it does not read) has no buffer to lex: it is left as it is.
+  bool Invalid = false;
+  Env.getSourceManager().getBufferData(Env.getFileID(), &Invalid);
+  if (Invalid)
+    return {Result, Penalty};
+
   FormatTokenLexer Lexer(Env.getSourceManager(), Env.getFileID(),
                          Env.getFirstStartColumn(), Style, Encoding);
   oxil::ArrayRef<FormatToken *> Tokens = Lexer.lex();

@@ -165,4 +165,22 @@ TEST(HostileInputTest, AccessSpecifierSharingALineGetsItsEmptyLine) {
   checkCases(std::begin(Cases), std::end(Cases));
 }
 
+// A text starting with a byte-order mark the source model does not read is
+// left alone by every pass, with nothing read outside it.
+TEST(HostileInputTest, UnreadableByteOrderMarkLeavesTheTextAlone) {
+  const std::string Texts[] = {std::string("\xFE\xFFint  x;\n"),
+                               std::string("\xFF\xFE\0\0int  x;", 11),
+                               std::string("\x2B\x2F\x76 int  x;")};
+  for (LK Language : {LK::Cpp, LK::JavaScript, LK::Java}) {
+    FormatStyle Style = getOXILStyle(Language);
+    for (const std::string &Code : Texts) {
+      SCOPED_TRACE(Code);
+      std::vector<quorl::tooling::Range> Ranges{
+          quorl::tooling::Range(0, static_cast<unsigned>(Code.size()))};
+      EXPECT_TRUE(reformat(Style, Code, Ranges, "a.cc").empty());
+      EXPECT_TRUE(sortIncludes(Style, Code, Ranges, "a.cc").empty());
+    }
+  }
+}
+
 } // namespace
