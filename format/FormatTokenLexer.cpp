@@ -251,6 +251,30 @@ FormatToken *FormatTokenLexer::getNextToken() {
     readRawToken(*FormatTok);
   }
 
+  // A run of whitespace holding another byte (a NUL) is kept as a token of
+  // its own text; the blanks around that byte stay whitespace, or spaces
+  // written next to the token would join it and pile up run after run.
+  if (FormatTok->is(tok::unknown) &&
+      FormatTok->is(TokenType::ImplicitStringLiteral)) {
+    StringRef Text = FormatTok->TokenText;
+    size_t End = Text.find_last_not_of(" \t\v\f\r\n") + 1;
+    // Blanks and a line break after a backslash splice the lines: they
+    // stay with it.
+    if (End != Text.size() && Text[End - 1] != '\\') {
+      FormatTok->TokenText = Text.substr(0, End);
+      FormatTok->Tok.setLength(static_cast<unsigned>(End));
+      resetLexer(offsetOf(Text.begin() + End));
+    }
+    size_t Begin = Text.find_first_not_of(" \t\v\f\r\n");
+    if (Begin != 0) {
+      WhitespaceLength += static_cast<unsigned>(Begin);
+      FormatTok->TokenText = FormatTok->TokenText.substr(Begin);
+      syncRawToken(*FormatTok,
+                   FormatTok->Tok.getLocation().getLocWithOffset(
+                       static_cast<int>(Begin)));
+    }
+  }
+
   // In Java and JavaScript a backslash does not continue a line comment:
   // the next line is code.
   if ((Style.Language == LK::Java || Style.Language == LK::JavaScript) &&

@@ -183,4 +183,25 @@ TEST(HostileInputTest, UnreadableByteOrderMarkLeavesTheTextAlone) {
   }
 }
 
+// A NUL byte is kept as a token of its own; the blanks around it stay
+// whitespace, so spaces do not pile up beside it run after run.
+TEST(HostileInputTest, NulBytesKeepTheirPlaceWithoutGrowingSpaces) {
+  const struct {
+    LK Language;
+    std::string Input, Expected;
+  } Cases[] = {
+      {LK::Cpp, std::string("\0{", 2), std::string("\0{", 2)},
+      {LK::Cpp, std::string("x  \0  y;", 8), std::string("x  \0 y;", 7)},
+      {LK::TextProto, std::string("x\0{", 3), std::string("x \0 {", 5)},
+      {LK::CSharp, std::string("\0//", 3), std::string("\0 //", 4)},
+  };
+  for (const auto &C : Cases) {
+    SCOPED_TRACE(C.Input);
+    FormatStyle Style = getOXILStyle(C.Language);
+    std::string Once = formattest::formatWhole(C.Input, Style);
+    EXPECT_EQ(C.Expected, Once);
+    EXPECT_EQ(Once, formattest::formatWhole(Once, Style));
+  }
+}
+
 } // namespace
