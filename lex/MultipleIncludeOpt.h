@@ -27,6 +27,36 @@ public:
     ImmediatelyAfterTopLevelIfndef = false;
   }
 
+  /// The first conditional of the file is "#ifndef Macro" (or its "#if"
+  /// form) at Loc.
+  void EnterTopLevelIfndef(const IdentifierInfo *Macro, SourceLocation Loc) {
+    if (TheMacro || DidMacroExpansion) {
+      Invalidate();
+      return;
+    }
+    ReadAnyTokens = true;
+    ImmediatelyAfterTopLevelIfndef = true;
+    TheMacro = Macro;
+    MacroLoc = Loc;
+  }
+  /// Any other conditional at the top level spoils the guard.
+  void EnterTopLevelConditional() { Invalidate(); }
+  /// The top-level #endif: whatever is read after it spoils the guard.
+  void ExitTopLevelConditional() {
+    if (!TheMacro) {
+      Invalidate();
+      return;
+    }
+    ReadAnyTokens = false;
+    ImmediatelyAfterTopLevelIfndef = false;
+  }
+  void Invalidate() {
+    ReadAnyTokens = true;
+    ImmediatelyAfterTopLevelIfndef = false;
+    TheMacro = nullptr;
+    DefinedMacro = nullptr;
+  }
+
   bool getHasReadAnyTokensVal() const { return ReadAnyTokens; }
   bool getImmediatelyAfterTopLevelIfndef() const {
     return ImmediatelyAfterTopLevelIfndef;

@@ -82,6 +82,25 @@ public:
   virtual void DefineSeen(const Token &, const MacroDirective *) {}
   virtual void UndefSeen(const Token &, const MacroDefinition &,
                          const MacroDirective *) {}
+  virtual void DefinedChecked(const Token &, const MacroDefinition &,
+                              SourceRange) {}
+  virtual void IfSeen(SourceLocation, SourceRange, unsigned) {}
+  virtual void ElifSeen(SourceLocation, SourceRange, unsigned,
+                        SourceLocation) {}
+  virtual void IfdefSeen(SourceLocation, const Token &,
+                         const MacroDefinition &) {}
+  virtual void IfndefSeen(SourceLocation, const Token &,
+                          const MacroDefinition &) {}
+  virtual void ElseSeen(SourceLocation, SourceLocation) {}
+  virtual void EndifSeen(SourceLocation, SourceLocation) {}
+  virtual void RangeSkipped(SourceRange, SourceLocation) {}
+};
+
+/// What the condition of an #if or #elif came to.
+struct ConditionOutcome {
+  bool Value = false;
+  bool SawUndefinedIdentifier = false;
+  SourceRange ConditionRange;
 };
 
 /// Sees each comment; true when it pushed tokens that are to be lexed now.
@@ -222,6 +241,10 @@ public:
   void Lex(Token &Result);
   /// Lex with macro expansion switched off for the call.
   void LexUnexpandedToken(Token &Result);
+  /// Lex, passing over comment tokens.
+  void LexNonComment(Token &Result);
+  /// LexUnexpandedToken, passing over comment tokens.
+  void LexUnexpandedNonComment(Token &Result);
   /// Enters the main file of the source manager.
   bool EnterMainSourceFile();
 
@@ -334,6 +357,26 @@ public:
   bool ReadMacroParameterList(MacroInfo *MI, Token &LastTok);
   void HandleUndefDirective();
 
+  //===--------------------------------------------------------------------===//
+  // Conditional directives.
+
+  /// Evaluates the condition of an #if or #elif up to and with the end of
+  /// the line. IfNDefMacro receives X when the whole condition is
+  /// "!defined X" (the include-guard form).
+  ConditionOutcome EvaluateDirectiveExpression(IdentifierInfo *&IfNDefMacro);
+  bool isParsingIfOrElifDirective() const { return ParsingIfOrElifDirective; }
+  void HandleIfDirective(Token &IfToken, const Token &HashToken,
+                         bool ReadAnyTokensBeforeDirective);
+  void HandleIfdefDirective(Token &Result, const Token &HashToken,
+                            bool IsIfndef, bool ReadAnyTokensBeforeDirective);
+  void HandleElifDirective(Token &ElifToken, const Token &HashToken);
+  void HandleElseDirective(Token &Result, const Token &HashToken);
+  void HandleEndifDirective(Token &EndifToken);
+  void SkipExcludedConditionalBlock(SourceLocation HashTokenLoc,
+                                    SourceLocation IfTokenLoc,
+                                    bool FoundNonSkipPortion, bool FoundElse,
+                                    SourceLocation ElseLoc = SourceLocation());
+
   MacroInfo *AllocateMacroInfo(SourceLocation L);
   MacroDirective *AllocateDefMacroDirective(MacroInfo *MI, SourceLocation Loc);
   MacroDirective *AllocateUndefMacroDirective(SourceLocation UndefLoc);
@@ -415,6 +458,11 @@ public:
     ExpansionInDirectivesForced = V;
   }
   void setObserver(PreprocessorObserver *O) { Observer = O; }
+  PreprocessorObserver *getObserver() const { return Observer; }
+  PreprocessorCompletionHandler *getCompletionHandler() const {
+    return CompletionHandler;
+  }
+  void setCodeCompletionReached() { CompletionReached = true; }
   void addCommentWatcher(CommentWatcher *W) { CommentWatchers.push_back(W); }
   void setCompletionHandler(PreprocessorCompletionHandler *H) {
     CompletionHandler = H;
@@ -507,6 +555,7 @@ private:
   bool LexEditorPlaceholders = true;
   bool ModuleLoaderFailed = false;
   bool RecordingPreamble = false;
+  bool ParsingIfOrElifDirective = false;
 
   UnitKind TheUnitKind = UnitKind::Complete;
   FileID PredefinesFile;

@@ -250,7 +250,13 @@ void Preprocessor::dispatchDirective(Token &Result,
                                      bool ReadAnyTokensBeforeDirective,
                                      bool ImmediatelyAfterHeaderGuard,
                                      SourceLocation HashLoc) {
-  (void)ReadAnyTokensBeforeDirective;
+  auto hashToken = [](SourceLocation Loc) {
+    Token Hash;
+    Hash.startToken();
+    Hash.setKind(tok::hash);
+    Hash.setLocation(Loc);
+    return Hash;
+  };
   switch (Result.getKind()) {
   case tok::end_of_directive:
     return; // the null directive
@@ -280,15 +286,26 @@ void Preprocessor::dispatchDirective(Token &Result,
     case tok::pp_keyword_warning:
       Diag(Result, diag::ext_pp_warning_directive);
       directiveNotBuilt(Result);
-    // Conditionals, includes, line, message and pragma directives are read
-    // by handlers this preprocessor does not carry yet: reaching one is a
-    // fatal error, never a silent skip.
     case tok::pp_keyword_if:
+      return HandleIfDirective(Result, hashToken(HashLoc),
+                               ReadAnyTokensBeforeDirective);
     case tok::pp_keyword_ifdef:
+      return HandleIfdefDirective(Result, hashToken(HashLoc),
+                                  /*IsIfndef=*/false,
+                                  /*ReadAnyTokensBeforeDirective=*/true);
     case tok::pp_keyword_ifndef:
+      return HandleIfdefDirective(Result, hashToken(HashLoc),
+                                  /*IsIfndef=*/true,
+                                  ReadAnyTokensBeforeDirective);
     case tok::pp_keyword_elif:
+      return HandleElifDirective(Result, hashToken(HashLoc));
     case tok::pp_keyword_else:
+      return HandleElseDirective(Result, hashToken(HashLoc));
     case tok::pp_keyword_endif:
+      return HandleEndifDirective(Result);
+    // Includes, line, message and pragma directives are read by handlers
+    // this preprocessor does not carry yet: reaching one is a fatal error,
+    // never a silent skip.
     case tok::pp_keyword_include:
     case tok::pp_keyword___include_macros:
     case tok::pp_keyword_line:
