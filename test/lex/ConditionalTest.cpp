@@ -315,3 +315,48 @@ TEST(ConditionalBlockTest, Errors) {
 }
 
 } // namespace
+
+namespace {
+
+/// The guard macro the main file's tracker holds once the token x is read.
+std::string guardAtX(const std::string &Text) {
+  PreprocessorFixture F;
+  F.LangOpts = makeOptions(CXX17);
+  F.setMainText(Text);
+  Preprocessor &P = F.PP();
+  if (P.EnterMainSourceFile())
+    return "<cannot enter>";
+  Token Tok;
+  do
+    P.Lex(Tok);
+  while (Tok.isNot(tok::end_of_file) &&
+         !(Tok.is(tok::identifier) &&
+           Tok.getIdentifierInfo()->getName() == "x"));
+  if (Tok.is(tok::end_of_file))
+    return "<no x>";
+  const IdentifierInfo *G =
+      P.getCurrentFileLexer()->getMultipleIncludeOpt().getControllingMacro();
+  return G ? G->getName().str() : "";
+}
+
+TEST(ConditionalBlockTest, GuardCandidates) {
+  static const struct {
+    const char *Text;
+    const char *Guard;
+  } Rows[] = {
+      {"#ifndef G\n#define G\nx\n#endif\n", "G"},
+      {"#if !defined G\n#define G\nx\n#endif\n", "G"},
+      {"#if (!defined(G))\n#define G\nx\n#endif\n", "G"},
+      {"#if !defined(G) && 1\nx\n#endif\n", ""},
+      {"#if defined(G) || 1\nx\n#endif\n", ""},
+      {"#ifdef G\n#else\nx\n#endif\n", ""},
+      {"int a;\n#ifndef G\nx\n#endif\n", ""},
+      {"#define G\n#if !defined G\n#else\nx\n#endif\n", ""},
+  };
+  for (const auto &R : Rows) {
+    SCOPED_TRACE(R.Text);
+    EXPECT_EQ(R.Guard, guardAtX(R.Text));
+  }
+}
+
+} // namespace
