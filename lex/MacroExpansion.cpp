@@ -19,11 +19,6 @@ using namespace oxil;
 
 namespace quorl {
 
-void Preprocessor::ExpandBuiltinMacro(Token &) {
-  report_fatal_error("the preprocessor cannot expand builtin macros in this "
-                     "build");
-}
-
 void Preprocessor::markMacroAsUsed(MacroInfo *MI) {
   if (MI->isWarnIfUnused() && !MI->isUsed())
     UnusedMacroLocations.erase(MI->getDefinitionLoc().getRawEncoding());

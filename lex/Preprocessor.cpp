@@ -41,6 +41,7 @@ Preprocessor::Preprocessor(DiagnosticsEngine &Diags,
   Ident__VA_ARGS__->setIsPoisoned(true);
   Ident__VA_OPT__ = &Identifiers.get("__VA_OPT__");
   Ident__VA_OPT__->setIsPoisoned(true);
+  registerBuiltinMacros();
 }
 
 Preprocessor::~Preprocessor() {

@@ -32,6 +32,7 @@
 #include "basic/IdentifierTable.h"
 #include "basic/SourceManager.h"
 
+#include <ctime>
 #include <functional>
 #include <map>
 #include <set>
@@ -358,6 +359,36 @@ public:
   void HandleUndefDirective();
 
   //===--------------------------------------------------------------------===//
+  // Builtin macros.
+
+  /// The builtin macros by role.
+  enum BuiltinMacroKind : unsigned {
+    BI_Pragma, BI_MicrosoftPragma, BI_Line, BI_File, BI_BaseFile,
+    BI_FileName, BI_Date, BI_Time, BI_Timestamp, BI_IncludeLevel, BI_Counter,
+    BI_HasFeature, BI_HasExtension, BI_HasBuiltin, BI_IsIdentifier,
+    BI_HasAttribute, BI_HasDeclspecAttribute, BI_HasCppAttribute,
+    BI_HasCAttribute, BI_HasInclude, BI_HasIncludeNext, BI_HasWarning,
+    BI_BuildingModule, BI_ModuleName, BI_MakeIdentifier, BI_IsTargetArch,
+    BI_IsTargetVendor, BI_IsTargetOS, BI_IsTargetEnvironment,
+    NumBuiltinMacros
+  };
+  IdentifierInfo *getBuiltinMacroIdentifier(BuiltinMacroKind K) const {
+    return BuiltinIdents[K];
+  }
+  /// Where the date and time macros read the current time; the system
+  /// clock when unset.
+  void setTimeSource(std::function<std::time_t()> F) {
+    TimeSource = std::move(F);
+  }
+  /// File-name prefixes that the file-name macros replace, tried in order.
+  void setMacroPrefixMap(std::map<std::string, std::string> M) {
+    MacroPrefixMap = std::move(M);
+  }
+  unsigned getNumBuiltinMacroExpanded() const {
+    return NumBuiltinMacroExpanded;
+  }
+
+  //===--------------------------------------------------------------------===//
   // Conditional directives.
 
   /// Evaluates the condition of an #if or #elif up to and with the end of
@@ -507,6 +538,8 @@ private:
                          SourceLocation HashLoc);
   [[noreturn]] void directiveNotBuilt(const Token &NameTok);
   void ExpandBuiltinMacro(Token &Tok);
+  void registerBuiltinMacros();
+  void ComputeDATE_TIME();
   MacroArgs *repairBracedListArguments(Token &MacroName, MacroInfo *MI,
                                        oxil::SmallVectorImpl<Token> &ArgTokens,
                                        unsigned MinArgsWanted);
@@ -556,6 +589,14 @@ private:
   bool ModuleLoaderFailed = false;
   bool RecordingPreamble = false;
   bool ParsingIfOrElifDirective = false;
+
+  // Builtin macros.
+  IdentifierInfo *BuiltinIdents[NumBuiltinMacros] = {};
+  unsigned CounterValue = 0;
+  unsigned NumBuiltinMacroExpanded = 0;
+  SourceLocation DATELoc, TIMELoc;
+  std::function<std::time_t()> TimeSource;
+  std::map<std::string, std::string> MacroPrefixMap;
 
   UnitKind TheUnitKind = UnitKind::Complete;
   FileID PredefinesFile;
