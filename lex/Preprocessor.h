@@ -95,6 +95,7 @@ public:
   virtual void ElseSeen(SourceLocation, SourceLocation) {}
   virtual void EndifSeen(SourceLocation, SourceLocation) {}
   virtual void RangeSkipped(SourceRange, SourceLocation) {}
+  virtual void IdentSeen(SourceLocation, oxil::StringRef) {}
 };
 
 /// What the condition of an #if or #elif came to.
@@ -359,6 +360,15 @@ public:
   void HandleUndefDirective();
 
   //===--------------------------------------------------------------------===//
+  // Line, message and identification directives.
+
+  void HandleLineDirective();
+  /// A GNU line marker; DigitTok is the number after the "#".
+  void HandleDigitDirective(Token &DigitTok);
+  void HandleUserDiagnosticDirective(Token &Tok, bool IsWarning);
+  void HandleIdentSCCSDirective(Token &Tok);
+
+  //===--------------------------------------------------------------------===//
   // Builtin macros.
 
   /// The builtin macros by role.
@@ -539,6 +549,11 @@ private:
   [[noreturn]] void directiveNotBuilt(const Token &NameTok);
   void ExpandBuiltinMacro(Token &Tok);
   void registerBuiltinMacros();
+  /// Reads a line number; true after an error (the line is discarded).
+  bool GetLineValue(Token &DigitTok, unsigned &Val, unsigned DiagID,
+                    bool IsGNULineDirective);
+  bool readLineFileName(Token &StrTok, int &FilenameID,
+                        unsigned InvalidDiagID);
   void ComputeDATE_TIME();
   MacroArgs *repairBracedListArguments(Token &MacroName, MacroInfo *MI,
                                        oxil::SmallVectorImpl<Token> &ArgTokens,

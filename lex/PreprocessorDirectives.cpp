@@ -269,7 +269,7 @@ void Preprocessor::dispatchDirective(Token &Result,
     return;
   case tok::numeric_constant:
     if (!LangOpts.AssemblerPreprocessing)
-      directiveNotBuilt(Result); // GNU line markers
+      return HandleDigitDirective(Result);
     break;
   default: {
     IdentifierInfo *II = Result.isLiteral() || Result.isAnnotation() ||
@@ -285,7 +285,14 @@ void Preprocessor::dispatchDirective(Token &Result,
       return HandleUndefDirective();
     case tok::pp_keyword_warning:
       Diag(Result, diag::ext_pp_warning_directive);
-      directiveNotBuilt(Result);
+      return HandleUserDiagnosticDirective(Result, /*IsWarning=*/true);
+    case tok::pp_keyword_error:
+      return HandleUserDiagnosticDirective(Result, /*IsWarning=*/false);
+    case tok::pp_keyword_line:
+      return HandleLineDirective();
+    case tok::pp_keyword_ident:
+    case tok::pp_keyword_sccs:
+      return HandleIdentSCCSDirective(Result);
     case tok::pp_keyword_if:
       return HandleIfDirective(Result, hashToken(HashLoc),
                                ReadAnyTokensBeforeDirective);
@@ -303,18 +310,13 @@ void Preprocessor::dispatchDirective(Token &Result,
       return HandleElseDirective(Result, hashToken(HashLoc));
     case tok::pp_keyword_endif:
       return HandleEndifDirective(Result);
-    // Includes, line, message and pragma directives are read by handlers
-    // this preprocessor does not carry yet: reaching one is a fatal error,
-    // never a silent skip.
+    // Includes and pragmas are read by handlers this preprocessor does not
+    // carry yet: reaching one is a fatal error, never a silent skip.
     case tok::pp_keyword_include:
     case tok::pp_keyword___include_macros:
-    case tok::pp_keyword_line:
-    case tok::pp_keyword_error:
     case tok::pp_keyword_pragma:
     case tok::pp_keyword_import:
     case tok::pp_keyword_include_next:
-    case tok::pp_keyword_ident:
-    case tok::pp_keyword_sccs:
       directiveNotBuilt(Result);
     case tok::pp_keyword___public_macro:
     case tok::pp_keyword___private_macro:

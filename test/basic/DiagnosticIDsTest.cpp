@@ -164,7 +164,7 @@ TEST(DiagnosticIDsTest, Groups) {
       // An empty group counts as a warning group.
       {diag::Flavor::WarningOrError, "zero-length-array", false, {}},
       {diag::Flavor::Remark, "zero-length-array", true, {}},
-      {diag::Flavor::WarningOrError, "#warnings", false, {}},
+      {diag::Flavor::WarningOrError, "#warnings", false, {1009}},
       // The Microsoft form of the literal-suffix diagnostic is in the group.
       {diag::Flavor::WarningOrError, "reserved-user-defined-literal", false,
        {947, 973}},

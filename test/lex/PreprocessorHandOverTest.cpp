@@ -158,7 +158,7 @@ TEST(PreprocessorHandOverTest, TheEndOfTheMainFileIsHandedOver) {
 }
 
 TEST(PreprocessorHandOverTest, UnbuiltDirectivesEndTheProcess) {
-  // Includes and line directives belong to handlers not in this build.
+  // Includes and pragmas belong to handlers not in this build.
   EXPECT_EXIT(
       {
         PPFixture F("#include <a.h>\n", makeOptions(CXX17));
@@ -171,13 +171,13 @@ TEST(PreprocessorHandOverTest, UnbuiltDirectivesEndTheProcess) {
       "build\n$");
   EXPECT_EXIT(
       {
-        PPFixture F("#line 5\n", makeOptions(CXX17));
+        PPFixture F("#pragma once\n", makeOptions(CXX17));
         F.PP.EnterMainSourceFile();
         Token T;
         F.PP.Lex(T);
       },
       ::testing::ExitedWithCode(1),
-      "^OXIL ERROR: the preprocessor cannot handle #line in this "
+      "^OXIL ERROR: the preprocessor cannot handle #pragma in this "
       "build\n$");
 }
 
