@@ -35,7 +35,9 @@ public:
   SourceLocation getEnd() const { return Range.getEnd(); }
   SourceRange getRange() const { return Range; }
   void setRange(SourceLocation L) { Range = SourceRange(L, L); }
-  void setRange(SourceLocation B, SourceLocation E) { Range = SourceRange(B, E); }
+  void setRange(SourceLocation B, SourceLocation E) {
+    Range = SourceRange(B, E);
+  }
   void setBegin(SourceLocation L) { Range.setBegin(L); }
   void setEnd(SourceLocation L) { Range.setEnd(L); }
 

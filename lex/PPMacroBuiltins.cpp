@@ -124,7 +124,8 @@ void EvaluateFeatureLikeBuiltinMacro(
       DB << LastII;
     else
       DB << kindText(ResultTok);
-    DB << "')'" << SourceRange(ResultTok.getLocation(), ResultTok.getLocation());
+    SourceLocation OpLoc = ResultTok.getLocation();
+    DB << "')'" << SourceRange(OpLoc, OpLoc);
     SuppressDiagnostic = true;
   };
   while (true) {
@@ -279,7 +280,8 @@ void Preprocessor::ExpandBuiltinMacro(Token &Tok) {
 
   // 3.
   if (Is(BI_Line)) {
-    SourceLocation Loc = Lexer::AdvanceToTokenCharacter(TokLoc, 0, SM, LangOpts);
+    SourceLocation Loc =
+        Lexer::AdvanceToTokenCharacter(TokLoc, 0, SM, LangOpts);
     Loc = SM.getExpansionRange(Loc).getEnd();
     PresumedLoc PLoc = SM.getPresumedLoc(Loc);
     OS << (PLoc.isValid() ? PLoc.getLine() : 1);
@@ -402,8 +404,8 @@ void Preprocessor::ExpandBuiltinMacro(Token &Tok) {
     const TargetInfo &TI = getTargetInfo();
     auto WithIdentifier = [&](auto Check) {
       return [&, Check](Token &T, bool &) -> int {
-        IdentifierInfo *Arg =
-            ExpectFeatureIdentifierInfo(T, *this, diag::err_feature_check_malformed);
+        IdentifierInfo *Arg = ExpectFeatureIdentifierInfo(
+            T, *this, diag::err_feature_check_malformed);
         return Arg ? Check(Arg) : 0;
       };
     };
@@ -441,11 +443,12 @@ void Preprocessor::ExpandBuiltinMacro(Token &Tok) {
         return hasAttribute(Syntax, nullptr, A, TI, LangOpts);
       });
     } else if (Is(BI_HasCppAttribute) || Is(BI_HasCAttribute)) {
-      AttrSyntax Syntax = Is(BI_HasCppAttribute) ? AttrSyntax::Cxx : AttrSyntax::C;
+      AttrSyntax Syntax =
+          Is(BI_HasCppAttribute) ? AttrSyntax::Cxx : AttrSyntax::C;
       Op = [&, Syntax](Token &T, bool &HasLexedNextToken) -> int {
         IdentifierInfo *ScopeII = nullptr;
-        IdentifierInfo *Attr =
-            ExpectFeatureIdentifierInfo(T, *this, diag::err_feature_check_malformed);
+        IdentifierInfo *Attr = ExpectFeatureIdentifierInfo(
+            T, *this, diag::err_feature_check_malformed);
         if (!Attr)
           return 0;
         LexUnexpandedToken(T);
@@ -481,15 +484,17 @@ void Preprocessor::ExpandBuiltinMacro(Token &Tok) {
       };
     } else if (Is(BI_BuildingModule)) {
       Op = [&](Token &T, bool &) -> int {
-        IdentifierInfo *A =
-            ExpectFeatureIdentifierInfo(T, *this, diag::err_expected_id_building_module);
+        IdentifierInfo *A = ExpectFeatureIdentifierInfo(
+            T, *this, diag::err_expected_id_building_module);
         return A && LangOpts.ModuleBuildKind != 0 &&
                A->getName() == LangOpts.CurrentModuleName;
       };
     } else if (Is(BI_IsTargetArch)) {
-      Op = WithIdentifier([&](IdentifierInfo *A) { return isTargetArch(TI, A); });
+      Op = WithIdentifier(
+          [&](IdentifierInfo *A) { return isTargetArch(TI, A); });
     } else if (Is(BI_IsTargetVendor)) {
-      Op = WithIdentifier([&](IdentifierInfo *A) { return isTargetVendor(TI, A); });
+      Op = WithIdentifier(
+          [&](IdentifierInfo *A) { return isTargetVendor(TI, A); });
     } else if (Is(BI_IsTargetOS)) {
       Op = WithIdentifier([&](IdentifierInfo *A) { return isTargetOS(TI, A); });
     } else if (Is(BI_IsTargetEnvironment)) {

@@ -100,7 +100,8 @@ TEST(BuiltinMacroTest, DateAndTime) {
 
   BuiltinFixture G(CXX17);
   G.PP().setTimeSource([] { return std::time_t(1798761599); });
-  EXPECT_EQ("\"Dec 31 2026\" \"23:59:59\"", G.preprocess("__DATE__ __TIME__\n"));
+  EXPECT_EQ("\"Dec 31 2026\" \"23:59:59\"",
+            G.preprocess("__DATE__ __TIME__\n"));
   EXPECT_EQ("", G.diagTexts());
 }
 
