@@ -337,7 +337,8 @@ static bool isFrameworkStylePath(StringRef Path, bool &IsPrivateHeader,
 void HeaderSearch::diagnoseFrameworkInclude(StringRef IncluderPath,
                                             StringRef IncludeFilename,
                                             const FileEntry *IncludeFE,
-                                            bool isAngled, bool FoundByHeaderMap,
+                                            bool isAngled,
+                                            bool FoundByHeaderMap,
                                             SourceLocation IncludeLoc) {
   // 1. Only includes made from framework headers.
   bool IsIncluderPrivateHeader = false;

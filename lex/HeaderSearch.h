@@ -1,4 +1,4 @@
-//===- HeaderSearch.h - Which file an include name denotes -------*- C++ -*-===//
+//===- HeaderSearch.h - Which file an include name denotes ----*- C++ -*-===//
 //
 // Header search owns the ordered search list (plain directories, framework
 // directories and header maps, HeaderMap.h), resolves quoted and angled
@@ -75,7 +75,8 @@ struct HeaderFileInfo {
 
   /// The guarding macro, fetched from External when only its number is
   /// known.
-  const IdentifierInfo *getControllingMacro(ExternalPreprocessorSource *External);
+  const IdentifierInfo *
+  getControllingMacro(ExternalPreprocessorSource *External);
 };
 
 /// An external source of header facts.
@@ -90,8 +91,8 @@ class DirectoryLookup {
 public:
   enum LookupType_t { LT_NormalDir, LT_Framework, LT_HeaderMap };
 
-  DirectoryLookup(DirectoryEntryRef Dir, SrcMgr::CharacteristicKind DirCharacter,
-                  bool IsFramework)
+  DirectoryLookup(DirectoryEntryRef Dir,
+                  SrcMgr::CharacteristicKind DirCharacter, bool IsFramework)
       : Dir(Dir), Map(nullptr), DirCharacteristic(DirCharacter),
         LookupType(IsFramework ? LT_Framework : LT_NormalDir),
         IsIndexHeaderMap(false), SearchedAllModuleMaps(false) {}
@@ -110,7 +111,9 @@ public:
   const DirectoryEntry *getFrameworkDir() const {
     return isFramework() ? &Dir->getDirEntry() : nullptr;
   }
-  const HeaderMap *getHeaderMap() const { return isHeaderMap() ? Map : nullptr; }
+  const HeaderMap *getHeaderMap() const {
+    return isHeaderMap() ? Map : nullptr;
+  }
   bool isNormalDir() const { return getLookupType() == LT_NormalDir; }
   bool isFramework() const { return getLookupType() == LT_Framework; }
   bool isHeaderMap() const { return getLookupType() == LT_HeaderMap; }
@@ -128,10 +131,11 @@ public:
   oxil::Optional<FileEntryRef>
   LookupFile(oxil::StringRef &Filename, HeaderSearch &HS,
              SourceLocation IncludeLoc, oxil::SmallVectorImpl<char> *SearchPath,
-             oxil::SmallVectorImpl<char> *RelativePath, Module *RequestingModule,
-             ModuleMap::KnownHeader *SuggestedModule,
+             oxil::SmallVectorImpl<char> *RelativePath,
+             Module *RequestingModule, ModuleMap::KnownHeader *SuggestedModule,
              bool &InUserSpecifiedSystemFramework, bool &IsFrameworkFound,
-             bool &IsInHeaderMap, oxil::SmallVectorImpl<char> &MappedName) const;
+             bool &IsInHeaderMap,
+             oxil::SmallVectorImpl<char> &MappedName) const;
 
 private:
   oxil::Optional<FileEntryRef>
@@ -201,7 +205,9 @@ public:
   unsigned search_dir_size() const {
     return static_cast<unsigned>(SearchDirs.size());
   }
-  const DirectoryLookup &getSearchDir(unsigned I) const { return SearchDirs[I]; }
+  const DirectoryLookup &getSearchDir(unsigned I) const {
+    return SearchDirs[I];
+  }
   unsigned getFirstAngledIndex() const { return AngledDirIdx; }
   unsigned getFirstSystemIndex() const { return SystemDirIdx; }
   /// The index of DL, which must be an entry of the list.
@@ -225,7 +231,8 @@ public:
       bool BuildSystemModule = false);
   /// A framework-style include made from inside a framework header.
   oxil::Optional<FileEntryRef>
-  LookupSubframeworkHeader(oxil::StringRef Filename, const FileEntry *ContextFileEnt,
+  LookupSubframeworkHeader(oxil::StringRef Filename,
+                           const FileEntry *ContextFileEnt,
                            oxil::SmallVectorImpl<char> *SearchPath,
                            oxil::SmallVectorImpl<char> *RelativePath,
                            Module *RequestingModule,

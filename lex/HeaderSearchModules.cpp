@@ -1,4 +1,4 @@
-//===- HeaderSearchModules.cpp - Module suggestion and module-map discovery ===//
+//===- HeaderSearchModules.cpp - Module suggestion and map discovery ----===//
 //
 // The module side of header search: which module a found header belongs
 // to and whether the requesting module may use it, and finding, loading
@@ -334,7 +334,8 @@ void HeaderSearch::loadSubdirectoryModuleMaps(DirectoryLookup &SearchDir) {
   path::native(Dir, DirNative);
   oxil::vfs::FileSystem &FS = FileMgr.getVirtualFileSystem();
   bool IsSystem = SearchDir.getDirCharacteristic() != SrcMgr::C_User;
-  for (oxil::vfs::directory_iterator DirIt = FS.dir_begin(DirNative, EC), DirEnd;
+  for (oxil::vfs::directory_iterator DirIt = FS.dir_begin(DirNative, EC),
+                                     DirEnd;
        DirIt != DirEnd && !EC; DirIt.increment(EC)) {
     bool IsFramework = path::extension(DirIt->path()) == ".framework";
     if (IsFramework == SearchDir.isFramework())

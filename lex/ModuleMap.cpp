@@ -25,7 +25,8 @@ ModuleMapListener::~ModuleMapListener() = default;
 // onto each other through one table, which is its own inverse.
 static const unsigned KindRoleTable[4] = {0, 2, 1, 3};
 
-ModuleMap::ModuleHeaderRole ModuleMap::headerKindToRole(Module::HeaderKind Kind) {
+ModuleMap::ModuleHeaderRole
+ModuleMap::headerKindToRole(Module::HeaderKind Kind) {
   if (Kind == Module::HK_Excluded)
     return NormalHeader; // excluded headers have no role; callers check
   return static_cast<ModuleHeaderRole>(KindRoleTable[Kind]);
@@ -55,7 +56,8 @@ Module *ModuleMap::findModule(StringRef Name) const {
   return Known == Modules.end() ? nullptr : Known->getValue();
 }
 
-Module *ModuleMap::lookupModuleQualified(StringRef Name, Module *Context) const {
+Module *ModuleMap::lookupModuleQualified(StringRef Name,
+                                         Module *Context) const {
   if (!Context)
     return findModule(Name);
   return Context->findSubmodule(Name);
@@ -197,7 +199,8 @@ void ModuleMap::addLinkAsDependency(Module *Mod) {
     PendingLinkAsModule[Mod->ExportAsName].insert(Mod->Name);
 }
 
-const FileEntry *ModuleMap::getContainingModuleMapFile(const Module *Mod) const {
+const FileEntry *
+ModuleMap::getContainingModuleMapFile(const Module *Mod) const {
   if (Mod->DefinitionLoc.isInvalid())
     return nullptr;
   return SourceMgr.getFileEntryForID(SourceMgr.getFileID(Mod->DefinitionLoc));
@@ -397,7 +400,8 @@ bool ModuleMap::findFrameworkHeader(
 }
 
 const FileEntry *
-ModuleMap::findHeader(Module *M, const Module::UnresolvedHeaderDirective &Header,
+ModuleMap::findHeader(Module *M,
+                      const Module::UnresolvedHeaderDirective &Header,
                       SmallVectorImpl<char> &RelativePathName,
                       bool &NeedsFramework) {
   FileManager &FM = SourceMgr.getFileManager();
@@ -838,8 +842,9 @@ Module *ModuleMap::inferFrameworkModule(const DirectoryEntry *FrameworkDir,
   path::append(SubframeworksDirName, "Frameworks");
   path::native(SubframeworksDirName);
   oxil::vfs::FileSystem &FS = FileMgr.getVirtualFileSystem();
-  for (oxil::vfs::directory_iterator Dir = FS.dir_begin(SubframeworksDirName, EC),
-                                     DirEnd;
+  for (oxil::vfs::directory_iterator
+           Dir = FS.dir_begin(SubframeworksDirName, EC),
+           DirEnd;
        Dir != DirEnd && !EC; Dir.increment(EC)) {
     if (!StringRef(Dir->path()).endswith(".framework"))
       continue;
@@ -903,8 +908,9 @@ static bool isAsciiLetterDigitOrUnderscore(char C) {
          (C >= '0' && C <= '9') || C == '_';
 }
 
-StringRef ModuleMap::sanitizeFilenameAsIdentifier(StringRef Name,
-                                                  SmallVectorImpl<char> &Buffer) {
+StringRef
+ModuleMap::sanitizeFilenameAsIdentifier(StringRef Name,
+                                        SmallVectorImpl<char> &Buffer) {
   // 1. Nothing to do for an empty name.
   if (Name.empty())
     return Name;

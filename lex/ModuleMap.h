@@ -1,4 +1,4 @@
-//===- ModuleMap.h - The registry of modules and their headers ---*- C++ -*-===//
+//===- ModuleMap.h - The registry of modules and their headers -*- C++ -*-===//
 //
 // The module map owns every module (basic/Module.h), knows which modules
 // claim each header and in which role, maps umbrella directories to their
@@ -160,9 +160,9 @@ public:
   unsigned getCurrentModuleScopeId() const { return CurrentModuleScopeId; }
 
   Module *resolveModuleId(const ModuleId &Id, Module *Mod, bool Complain);
-  Module::ExportDecl resolveExport(Module *Mod,
-                                   const Module::UnresolvedExportDecl &Unresolved,
-                                   bool Complain);
+  Module::ExportDecl
+  resolveExport(Module *Mod, const Module::UnresolvedExportDecl &Unresolved,
+                bool Complain);
   /// Each answers whether some entries remain unresolved.
   bool resolveExports(Module *Mod, bool Complain);
   bool resolveUses(Module *Mod, bool Complain);
@@ -235,7 +235,8 @@ public:
   sanitizeFilenameAsIdentifier(oxil::StringRef Name,
                                oxil::SmallVectorImpl<char> &Buffer);
   /// The entry for Dir, when one exists.
-  const InferredDirectory *getInferredDirectory(const DirectoryEntry *Dir) const;
+  const InferredDirectory *
+  getInferredDirectory(const DirectoryEntry *Dir) const;
 
   // The module-map file parser (ModuleMapParser.cpp); true on an error.
   bool parseModuleMapFile(const FileEntry *File, bool IsSystem,

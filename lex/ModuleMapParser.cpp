@@ -68,7 +68,7 @@ struct MMToken {
     right_bracket,
   } Kind;
 
-  uint32_t Location; // a SourceLocation in raw form, so that the record stays plain
+  uint32_t Location; ///< a SourceLocation in raw form: the record stays plain
   unsigned StringLength;
   union {
     const char *StringData; ///< NUL-terminated; identifiers, keywords, strings
@@ -85,7 +85,9 @@ struct MMToken {
   SourceLocation getLocation() const {
     return SourceLocation::getFromRawEncoding(Location);
   }
-  uint64_t getInteger() const { return Kind == integer_literal ? IntegerValue : 0; }
+  uint64_t getInteger() const {
+    return Kind == integer_literal ? IntegerValue : 0;
+  }
   StringRef getString() const {
     return Kind == integer_literal ? StringRef()
                                    : StringRef(StringData, StringLength);
@@ -210,7 +212,8 @@ void ModuleMapParser::lexNumber(Token &LToken) {
   SmallString<32> SpellingBuffer;
   SpellingBuffer.resize(LToken.getLength() + 1);
   const char *Start = SpellingBuffer.data();
-  unsigned Length = Lexer::getSpelling(LToken, Start, SourceMgr, L.getLangOpts());
+  unsigned Length =
+      Lexer::getSpelling(LToken, Start, SourceMgr, L.getLangOpts());
   uint64_t Value;
   if (StringRef(Start, Length).getAsInteger(0, Value)) {
     Diags.Report(Tok.getLocation(), diag::err_mmap_stray_token);
@@ -364,7 +367,8 @@ namespace {
 struct ActiveModuleRestorer {
   Module *&Active;
   Module *Saved;
-  explicit ActiveModuleRestorer(Module *&Active) : Active(Active), Saved(Active) {}
+  explicit ActiveModuleRestorer(Module *&Active)
+      : Active(Active), Saved(Active) {}
   ~ActiveModuleRestorer() { Active = Saved; }
 };
 } // namespace
@@ -440,7 +444,8 @@ void ModuleMapParser::parseModuleDecl() {
       }
       if (ActiveModule)
         Diags.Report(Id[I].second, diag::err_mmap_missing_module_qualified)
-            << Id[I].first << ActiveModule->getTopLevelModule()->getFullModuleName();
+            << Id[I].first
+            << ActiveModule->getTopLevelModule()->getFullModuleName();
       else
         Diags.Report(Id[I].second, diag::err_mmap_expected_module_name);
       HadError = true;

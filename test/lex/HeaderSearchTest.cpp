@@ -106,7 +106,8 @@ TEST_F(HeaderSearchTest, InnermostIncluderAnswersAtOnceAndPassesItsFacts) {
   From.IsIndexHeaderMapHeader = true;
   From.FrameworkName = HS().getUniqueFrameworkName("Kit");
 
-  EXPECT_EQ("/inc/b.h", lookup("b.h", false, {{file("/inc/a.h"), dir("/inc")}}));
+  EXPECT_EQ("/inc/b.h",
+            lookup("b.h", false, {{file("/inc/a.h"), dir("/inc")}}));
   EXPECT_EQ(nullptr, LastCurDir);
   EXPECT_EQ("/inc", SearchPath.str());
   const HeaderFileInfo &To = HS().getFileInfo(file("/inc/b.h"));
@@ -116,7 +117,8 @@ TEST_F(HeaderSearchTest, InnermostIncluderAnswersAtOnceAndPassesItsFacts) {
 
   // With the includer directories switched off the list answers.
   HS().SetSearchPaths({HS().getSearchDir(0)}, 1, 1, /*NoCurDirSearch=*/true);
-  EXPECT_EQ("/list/b.h", lookup("b.h", false, {{file("/inc/a.h"), dir("/inc")}}));
+  EXPECT_EQ("/list/b.h",
+            lookup("b.h", false, {{file("/inc/a.h"), dir("/inc")}}));
 }
 
 // The Microsoft rule: a quoted include found only next to an outer includer
@@ -219,7 +221,8 @@ TEST_F(HeaderSearchTest, IndexHeaderMapGivesFrameworkNames) {
   EXPECT_EQ("Kit", HFI.FrameworkName);
   // A plain quoted name from such a header is looked for in its framework.
   HS().SetSearchPaths({HS().getSearchDir(0)}, 0, 1, /*NoCurDirSearch=*/true);
-  EXPECT_EQ("/src/B.h", lookup("B.h", false, {{file("/src/A.h"), dir("/src")}}));
+  EXPECT_EQ("/src/B.h",
+            lookup("B.h", false, {{file("/src/A.h"), dir("/src")}}));
 }
 
 TEST_F(HeaderSearchTest, FrameworkHeadersAndPrivateHeaders) {
@@ -320,7 +323,8 @@ TEST_F(HeaderSearchTest, FrameworkIncludeDiagnostics) {
   Diags.setSeverity(diag::warn_quoted_include_in_framework_header,
                     diag::Severity::Warning, SourceLocation());
   std::vector<Includer> Inc = {
-      {file("/F/Kit.framework/Headers/Kit.h"), dir("/F/Kit.framework/Headers")}};
+      {file("/F/Kit.framework/Headers/Kit.h"),
+       dir("/F/Kit.framework/Headers")}};
 
   // A quoted include next to the includer: angle brackets are expected.
   lookup("Other.h", false, Inc);

@@ -320,7 +320,8 @@ TEST_F(ModuleMapTest, WildcardsAllowInference) {
   EXPECT_FALSE(parse("/F/module.modulemap",
                      "framework module * [system] { exclude Foo }"));
   EXPECT_EQ(nullptr,
-            MMap().inferFrameworkModule(dir("/F/Foo.framework"), false, nullptr));
+            MMap().inferFrameworkModule(dir("/F/Foo.framework"), false,
+                                        nullptr));
   Module *Bar =
       MMap().inferFrameworkModule(dir("/F/Bar.framework"), false, nullptr);
   ASSERT_NE(nullptr, Bar);
@@ -427,7 +428,8 @@ TEST_F(ModuleMapTest, SanitizedIdentifiers) {
   };
   for (const auto &C : Cases) {
     oxil::SmallString<32> Buffer;
-    EXPECT_EQ(C.second, ModuleMap::sanitizeFilenameAsIdentifier(C.first, Buffer))
+    EXPECT_EQ(C.second,
+              ModuleMap::sanitizeFilenameAsIdentifier(C.first, Buffer))
         << C.first;
   }
 }
@@ -511,7 +513,9 @@ TEST_F(ModuleMapTest, FrameworkHeadersAndThePrivateFramework) {
             Kit->findSubmodule("Sub")->Headers[Module::HK_Normal][0].Entry);
   // Private keeps its private headers in the framework's PrivateHeaders.
   EXPECT_EQ(file("/F/Kit.framework/PrivateHeaders/P.h"),
-            Kit->findSubmodule("Private")->Headers[Module::HK_Private][0].Entry);
+            Kit->findSubmodule("Private")
+                ->Headers[Module::HK_Private][0]
+                .Entry);
 }
 
 TEST_F(ModuleMapTest, BuiltinHeaderBacksASystemModule) {
