@@ -45,15 +45,88 @@ Environment::Environment(oxil::StringRef Code, oxil::StringRef FileName,
 TokenAnalyzer::TokenAnalyzer(const Environment &Env, const FormatStyle &Style)
     : Style(Style), Env(Env),
       AffectedRangeMgr(Env.getSourceManager(), Env.getCharRanges()),
-      UnwrappedLines(1),
       Encoding(encoding::detectEncoding(
-          Env.getSourceManager().getBufferData(Env.getFileID()))) {}
+          Env.getSourceManager().getBufferData(Env.getFileID()))),
+      Runs(1) {}
 
-void TokenAnalyzer::consumeUnwrappedLine(const UnwrappedLine &TheLine) {
-  UnwrappedLines.back().push_back(TheLine);
+void TokenAnalyzer::pack(const UnwrappedLine &Line, uint32_t Index) {
+  PackedLine Packed;
+  Packed.TokBegin = static_cast<uint32_t>(Tokens.size());
+  for (const UnwrappedLineNode &Node : Line.Tokens)
+    Tokens.push_back(Node.Tok);
+  Packed.TokEnd = static_cast<uint32_t>(Tokens.size());
+  Packed.Level = Line.Level;
+  Packed.FirstStartColumn = Line.FirstStartColumn;
+  Packed.MatchingOpeningBlockLineIndex = Line.MatchingOpeningBlockLineIndex;
+  Packed.MatchingClosingBlockLineIndex = Line.MatchingClosingBlockLineIndex;
+  Packed.InPPDirective = Line.InPPDirective;
+  Packed.MustBeDeclaration = Line.MustBeDeclaration;
+
+  // The links of a line and the records of sibling lines are contiguous, so
+  // both are reserved before any child is stored.
+  Packed.LinkBegin = static_cast<uint32_t>(Links.size());
+  for (uint32_t I = 0, E = static_cast<uint32_t>(Line.Tokens.size()); I < E;
+       ++I) {
+    const auto &Children = Line.Tokens[I].Children;
+    if (Children.empty())
+      continue;
+    uint32_t Begin = static_cast<uint32_t>(Lines.size());
+    Lines.resize(Lines.size() + Children.size());
+    Links.push_back({I, Begin, static_cast<uint32_t>(Lines.size())});
+  }
+  Packed.LinkEnd = static_cast<uint32_t>(Links.size());
+  Lines[Index] = Packed;
+
+  for (uint32_t L = Packed.LinkBegin; L < Packed.LinkEnd; ++L) {
+    const PackedLink Link = Links[L];
+    const auto &Children = Line.Tokens[Link.Node].Children;
+    for (uint32_t C = 0; C < Children.size(); ++C)
+      pack(Children[C], Link.LineBegin + C);
+  }
 }
 
-void TokenAnalyzer::finishRun() { UnwrappedLines.push_back({}); }
+void TokenAnalyzer::unpack(uint32_t Index, UnwrappedLine &Line) const {
+  const PackedLine &Packed = Lines[Index];
+  Line.Level = Packed.Level;
+  Line.FirstStartColumn = Packed.FirstStartColumn;
+  Line.MatchingOpeningBlockLineIndex = Packed.MatchingOpeningBlockLineIndex;
+  Line.MatchingClosingBlockLineIndex = Packed.MatchingClosingBlockLineIndex;
+  Line.InPPDirective = Packed.InPPDirective;
+  Line.MustBeDeclaration = Packed.MustBeDeclaration;
+  Line.Tokens.clear();
+  Line.Tokens.reserve(Packed.TokEnd - Packed.TokBegin);
+  for (uint32_t T = Packed.TokBegin; T < Packed.TokEnd; ++T)
+    Line.Tokens.emplace_back(Tokens[T]);
+  for (uint32_t L = Packed.LinkBegin; L < Packed.LinkEnd; ++L) {
+    const PackedLink &Link = Links[L];
+    auto &Children = Line.Tokens[Link.Node].Children;
+    Children.resize(Link.LineEnd - Link.LineBegin);
+    for (uint32_t C = Link.LineBegin; C < Link.LineEnd; ++C)
+      unpack(C, Children[C - Link.LineBegin]);
+  }
+}
+
+void TokenAnalyzer::consumeUnwrappedLine(const UnwrappedLine &TheLine) {
+  uint32_t Index = static_cast<uint32_t>(Lines.size());
+  Lines.emplace_back();
+  Runs.back().push_back(Index);
+  pack(TheLine, Index);
+}
+
+void TokenAnalyzer::finishRun() { Runs.emplace_back(); }
+
+oxil::SmallVector<oxil::SmallVector<UnwrappedLine, 16>, 2>
+TokenAnalyzer::storedRuns() const {
+  oxil::SmallVector<oxil::SmallVector<UnwrappedLine, 16>, 2> Result;
+  for (const std::vector<uint32_t> &Run : Runs) {
+    Result.emplace_back();
+    for (uint32_t Index : Run) {
+      Result.back().emplace_back();
+      unpack(Index, Result.back().back());
+    }
+  }
+  return Result;
+}
 
 std::pair<tooling::Replacements, unsigned> TokenAnalyzer::process() {
   tooling::Replacements Result;
@@ -75,16 +148,20 @@ std::pair<tooling::Replacements, unsigned> TokenAnalyzer::process() {
   UnwrappedLineParser Parser(Style, Lexer.getKeywords(),
                              Env.getFirstStartColumn(), Tokens, *this);
   Parser.parse();
-  assert(UnwrappedLines.back().empty());
+  assert(Runs.back().empty());
 
   // Every run re-links the same tokens through its own annotated lines.
-  for (size_t Run = 0, E = UnwrappedLines.size() - 1; Run < E; ++Run) {
+  UnwrappedLine Line;
+  for (size_t Run = 0, E = Runs.size() - 1; Run < E; ++Run) {
     TokenAnnotator Annotator(Style, Lexer.getKeywords());
     oxil::SmallVector<AnnotatedLine *, 16> AnnotatedLines;
-    for (const UnwrappedLine &Line : UnwrappedLines[Run]) {
+    for (uint32_t Index : Runs[Run]) {
+      unpack(Index, Line);
       AnnotatedLines.push_back(new AnnotatedLine(Line));
       Annotator.annotate(*AnnotatedLines.back());
     }
+    // A run's records are not read again.
+    std::vector<uint32_t>().swap(Runs[Run]);
 
     std::pair<tooling::Replacements, unsigned> RunResult =
         analyze(Annotator, AnnotatedLines, Lexer);

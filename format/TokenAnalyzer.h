@@ -25,9 +25,11 @@
 #include "tooling/Replacement.h"
 #include "tooling/Replacements.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace quorl {
 namespace format {
@@ -92,6 +94,9 @@ public:
 protected:
   void consumeUnwrappedLine(const UnwrappedLine &TheLine) override;
   void finishRun() override;
+  /// The lines stored so far, run by run, as the parser gave them.
+  oxil::SmallVector<oxil::SmallVector<UnwrappedLine, 16>, 2>
+  storedRuns() const;
 
   /// The work of the pass on the annotated lines of one run.
   virtual std::pair<tooling::Replacements, unsigned>
@@ -102,8 +107,40 @@ protected:
   FormatStyle Style;
   const Environment &Env;
   AffectedRangeManager AffectedRangeMgr;
-  oxil::SmallVector<oxil::SmallVector<UnwrappedLine, 16>, 2> UnwrappedLines;
   encoding::Encoding Encoding;
+
+private:
+  /// A stored line: its tokens are Tokens[TokBegin, TokEnd), the nodes with
+  /// child lines are Links[LinkBegin, LinkEnd).
+  struct PackedLine {
+    uint32_t TokBegin, TokEnd;
+    uint32_t LinkBegin, LinkEnd;
+    unsigned Level;
+    unsigned FirstStartColumn;
+    size_t MatchingOpeningBlockLineIndex;
+    size_t MatchingClosingBlockLineIndex;
+    bool InPPDirective;
+    bool MustBeDeclaration;
+  };
+  /// The child lines Lines[LineBegin, LineEnd) of the line's node Node.
+  struct PackedLink {
+    uint32_t Node;
+    uint32_t LineBegin, LineEnd;
+  };
+
+  /// Stores Line, and its children recursively, into record Index.
+  void pack(const UnwrappedLine &Line, uint32_t Index);
+  /// Rebuilds the unwrapped line of record Index.
+  void unpack(uint32_t Index, UnwrappedLine &Line) const;
+
+  // Every run's lines are kept until the parser is done, so they are stored
+  // flat: one token pointer per node rather than one node and one block
+  // per line, for several hundred runs of a large text.
+  std::vector<FormatToken *> Tokens;
+  std::vector<PackedLink> Links;
+  std::vector<PackedLine> Lines;
+  /// Per run, the records of its top-level lines; the last run is empty.
+  oxil::SmallVector<std::vector<uint32_t>, 2> Runs;
 };
 
 } // namespace format

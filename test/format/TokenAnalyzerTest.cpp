@@ -86,9 +86,8 @@ public:
   using TokenAnalyzer::finishRun;
 
   encoding::Encoding encoding() const { return Encoding; }
-  const oxil::SmallVectorImpl<oxil::SmallVector<UnwrappedLine, 16>> &
-  runs() const {
-    return UnwrappedLines;
+  oxil::SmallVector<oxil::SmallVector<UnwrappedLine, 16>, 2> runs() const {
+    return storedRuns();
   }
   const FormatStyle &style() const { return Style; }
   AffectedRangeManager &affectedRanges() { return AffectedRangeMgr; }
@@ -130,6 +129,67 @@ TEST(TokenAnalyzerTest, RunsAndEncoding) {
   Environment Latin1("char *s = \"\xE9\";\n", "b.cpp", {});
   EXPECT_EQ(encoding::Encoding::Unknown,
             RecordingAnalyzer(Latin1, Style).encoding());
+}
+
+// Lines are stored compactly between parsing and annotation: every field,
+// every token and every child line, at any depth, must come back as given.
+TEST(TokenAnalyzerTest, StoredLinesKeepEveryFieldAndChild) {
+  Environment Env("", "a.cpp", {});
+  RecordingAnalyzer Analyzer(Env, getOXILStyle(LK::Cpp));
+  FormatToken T[6];
+
+  auto Make = [](unsigned Level, std::initializer_list<FormatToken *> Toks) {
+    UnwrappedLine L;
+    L.Level = Level;
+    for (FormatToken *Tok : Toks)
+      L.Tokens.emplace_back(Tok);
+    return L;
+  };
+  UnwrappedLine Inner = Make(4, {&T[4], &T[5]});
+  Inner.InPPDirective = true;
+  UnwrappedLine Middle = Make(3, {&T[2], &T[3]});
+  Middle.Tokens[1].Children.push_back(Inner);
+  Middle.MatchingOpeningBlockLineIndex = 7;
+  UnwrappedLine Top = Make(1, {&T[0], &T[1], &T[2]});
+  Top.Tokens[0].Children.push_back(Make(2, {&T[3]}));
+  Top.Tokens[2].Children.push_back(Middle);
+  Top.Tokens[2].Children.push_back(Make(5, {&T[5]}));
+  Top.MustBeDeclaration = true;
+  Top.MatchingClosingBlockLineIndex = 9;
+  Top.FirstStartColumn = 6;
+
+  Analyzer.consumeUnwrappedLine(Make(0, {&T[1]}));
+  Analyzer.consumeUnwrappedLine(Top);
+  Analyzer.finishRun();
+  Analyzer.consumeUnwrappedLine(Inner);
+  Analyzer.finishRun();
+
+  std::function<void(const UnwrappedLine &, const UnwrappedLine &)> Same =
+      [&](const UnwrappedLine &A, const UnwrappedLine &B) {
+        EXPECT_EQ(A.Level, B.Level);
+        EXPECT_EQ(A.InPPDirective, B.InPPDirective);
+        EXPECT_EQ(A.MustBeDeclaration, B.MustBeDeclaration);
+        EXPECT_EQ(A.MatchingOpeningBlockLineIndex,
+                  B.MatchingOpeningBlockLineIndex);
+        EXPECT_EQ(A.MatchingClosingBlockLineIndex,
+                  B.MatchingClosingBlockLineIndex);
+        EXPECT_EQ(A.FirstStartColumn, B.FirstStartColumn);
+        ASSERT_EQ(A.Tokens.size(), B.Tokens.size());
+        for (size_t I = 0; I < A.Tokens.size(); ++I) {
+          EXPECT_EQ(A.Tokens[I].Tok, B.Tokens[I].Tok);
+          ASSERT_EQ(A.Tokens[I].Children.size(), B.Tokens[I].Children.size());
+          for (size_t C = 0; C < A.Tokens[I].Children.size(); ++C)
+            Same(A.Tokens[I].Children[C], B.Tokens[I].Children[C]);
+        }
+      };
+  auto Runs = Analyzer.runs();
+  ASSERT_EQ(3u, Runs.size());
+  ASSERT_EQ(2u, Runs[0].size());
+  Same(Make(0, {&T[1]}), Runs[0][0]);
+  Same(Top, Runs[0][1]);
+  ASSERT_EQ(1u, Runs[1].size());
+  Same(Inner, Runs[1][0]);
+  EXPECT_TRUE(Runs[2].empty());
 }
 
 TEST(TokenAnalyzerTest, AffectedRangesComeFromTheEnvironment) {
