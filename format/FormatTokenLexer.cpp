@@ -184,6 +184,10 @@ void FormatTokenLexer::readRawToken(FormatToken &Tok) {
 static bool isEscapedNewline(StringRef Text, size_t Pos) {
   if (Pos > 0 && Text[Pos - 1] == '\r')
     --Pos;
+  // Blanks may stand between the backslash and the line break.
+  while (Pos > 0 && (Text[Pos - 1] == ' ' || Text[Pos - 1] == '\t' ||
+                     Text[Pos - 1] == '\v' || Text[Pos - 1] == '\f'))
+    --Pos;
   unsigned Backslashes = 0;
   while (Pos > 0 && Text[Pos - 1] == '\\') {
     ++Backslashes;
@@ -235,11 +239,17 @@ FormatToken *FormatTokenLexer::getNextToken() {
         if (Style.TabWidth)
           Column += Style.TabWidth - Column % Style.TabWidth;
         break;
-      case '\\':
-        if (I + 1 != E && (Text[I + 1] == '\r' || Text[I + 1] == '\n'))
+      case '\\': {
+        // A backslash, blanks and a line break splice the lines.
+        size_t Next = I + 1;
+        while (Next != E && (Text[Next] == ' ' || Text[Next] == '\t' ||
+                             Text[Next] == '\v' || Text[Next] == '\f'))
+          ++Next;
+        if (Next != E && (Text[Next] == '\r' || Text[Next] == '\n'))
           break;
         FormatTok->Type = TokenType::ImplicitStringLiteral;
         break;
+      }
       default:
         FormatTok->Type = TokenType::ImplicitStringLiteral;
         break;

@@ -79,6 +79,9 @@ TEST(HostileInputTest, BreaksThatWouldChangeTheTextAreNotWritten) {
       {LK::Cpp, "{#{<", "{ #{\n    <"},
       {LK::Cpp, "a = \\ }", "a = \\ }"},
       {LK::CSharp, "\\ try", "\\ try"},
+      // Blanks between a backslash and the line break still splice.
+      {LK::Java, "\\ \n try", "try"},
+      {LK::Cpp, "#define X a \\ \n  b\nint y;\n", "#define X a b\nint y;\n"},
       // A comment may end in a backslash and keep its line break.
       {LK::TextProto, "a: 1 #\\\n", "a : 1 #\\\n"},
       {LK::Java, "x; //\\\n", "x; //\\\n"},
