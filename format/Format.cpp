@@ -172,7 +172,14 @@ bool Formatter::inputUsesCRLF() const {
     return Style.UseCRLF;
   StringRef Text = Env.getSourceManager().getBufferData(Env.getFileID());
   size_t LF = Text.count('\n');
-  size_t CR = Text.count('\r');
+  // Only a carriage return that ends a line votes: a lone one, which the
+  // layout may replace by a line break, would make the next run count
+  // otherwise.
+  size_t CR = 0;
+  for (size_t I = Text.find('\r'); I != StringRef::npos;
+       I = Text.find('\r', I + 1))
+    if (I + 1 != Text.size() && Text[I + 1] == '\n')
+      ++CR;
   if (2 * CR == LF)
     return Style.UseCRLF;
   return 2 * CR > LF;

@@ -207,4 +207,16 @@ TEST(HostileInputTest, NulBytesKeepTheirPlaceWithoutGrowingSpaces) {
   }
 }
 
+// Only carriage returns that end lines vote on the line ending written: a
+// lone one that the layout replaces by a line break would turn the vote in
+// the next run.
+TEST(HostileInputTest, LoneCarriageReturnsDoNotVoteOnTheLineEnding) {
+  const Case Cases[] = {
+      {LK::Cpp, "'\r*\nx;\n", "'\n    *x;\n"},
+      {LK::Cpp, "a;\r\nb;\r\n", "a;\r\nb;\r\n"},
+      {LK::Cpp, "a;\r\nb;\r\nc;\n", "a;\r\nb;\r\nc;\r\n"},
+  };
+  checkCases(std::begin(Cases), std::end(Cases));
+}
+
 } // namespace
