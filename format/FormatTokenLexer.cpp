@@ -227,6 +227,12 @@ FormatToken *FormatTokenLexer::getNextToken() {
       case '\r':
         FormatTok->LastNewlineOffset = WhitespaceLength + I + 1;
         Column = 0;
+        // A carriage return of its own ends a line for the lexer too.
+        if (I + 1 == E || Text[I + 1] != '\n') {
+          ++FormatTok->NewlinesBefore;
+          if (!isEscapedNewline(Text, I + 1))
+            FormatTok->HasUnescapedNewline = true;
+        }
         break;
       case '\f':
       case '\v':

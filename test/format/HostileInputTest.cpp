@@ -214,6 +214,9 @@ TEST(HostileInputTest, LoneCarriageReturnsDoNotVoteOnTheLineEnding) {
   const Case Cases[] = {
       {LK::Cpp, "'\r*\nx;\n", "'\n    *x;\n"},
       {LK::Cpp, "a;\r\nb;\r\n", "a;\r\nb;\r\n"},
+      // A carriage return of its own ends a line, as for the lexer.
+      {LK::JavaScript, "c//\rG", "c //\nG"},
+      {LK::JavaScript, "\"\r++", "\"\n++"},
       {LK::Cpp, "a;\r\nb;\r\nc;\n", "a;\r\nb;\r\nc;\r\n"},
   };
   checkCases(std::begin(Cases), std::end(Cases));
