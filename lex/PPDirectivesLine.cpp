@@ -2,7 +2,8 @@
 //
 // The directives that change the presumed line and file (#line and the GNU
 // line markers, recorded as line notes in the source manager), the message
-// directives #error and #warning, and #ident and #sccs.
+// directives #error and #warning, #ident and #sccs, and the directives
+// that make a module's macro public or private.
 //
 //===----------------------------------------------------------------------===//
 
@@ -289,4 +290,19 @@ void Preprocessor::HandleIdentSCCSDirective(Token &Tok) {
     if (!Invalid)
       Observer->IdentSeen(Tok.getLocation(), Str);
   }
+}
+
+void Preprocessor::HandleMacroVisibilityDirective(bool IsPublic) {
+  Token MacroNameTok;
+  if (ReadMacroName(MacroNameTok, MacroUse::Undefine))
+    return;
+  CheckEndOfDirective(IsPublic ? "__public_macro" : "__private_macro");
+
+  IdentifierInfo *II = MacroNameTok.getIdentifierInfo();
+  if (!getLocalMacroDirective(II)) {
+    Diag(MacroNameTok, diag::err_pp_visibility_non_macro) << II;
+    return;
+  }
+  appendMacroDirective(II, AllocateVisibilityMacroDirective(
+                               MacroNameTok.getLocation(), IsPublic));
 }

@@ -367,6 +367,8 @@ public:
   void HandleDigitDirective(Token &DigitTok);
   void HandleUserDiagnosticDirective(Token &Tok, bool IsWarning);
   void HandleIdentSCCSDirective(Token &Tok);
+  /// __public_macro and __private_macro.
+  void HandleMacroVisibilityDirective(bool IsPublic);
 
   //===--------------------------------------------------------------------===//
   // Builtin macros.

@@ -319,9 +319,12 @@ void Preprocessor::dispatchDirective(Token &Result,
     case tok::pp_keyword_include_next:
       directiveNotBuilt(Result);
     case tok::pp_keyword___public_macro:
+      if (LangOpts.ModuleSemantics)
+        return HandleMacroVisibilityDirective(/*IsPublic=*/true);
+      break;
     case tok::pp_keyword___private_macro:
       if (LangOpts.ModuleSemantics)
-        directiveNotBuilt(Result);
+        return HandleMacroVisibilityDirective(/*IsPublic=*/false);
       break;
     default:
       break;

@@ -120,3 +120,33 @@ TEST(LineDirectiveTest, MessagesAndIdent) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(LineDirectiveTest, MacroVisibility) {
+  static const Row Rows[] = {
+      {"public", "#define M 1\n#__public_macro M\nM\n", "1", ""},
+      // A private macro of the module being built still expands here.
+      {"private", "#define M 1\n#__private_macro M\nM\n", "1", ""},
+      {"no macro", "#__public_macro N\nN\n", "N", "no macro named N\n"},
+      {"undefined macro", "#define M\n#undef M\n#__private_macro M\nx\n", "x",
+       "no macro named M\n"},
+      {"extra tokens", "#define M\n#__public_macro M z\nx\n", "x",
+       "extra tokens at end of #__public_macro directive\n"},
+  };
+  for (const Row &R : Rows) {
+    SCOPED_TRACE(R.Name);
+    PreprocessorFixture F;
+    F.LangOpts = makeOptions(C99);
+    F.LangOpts.ModuleSemantics = true;
+    EXPECT_EQ(R.Output, F.preprocess(R.Input));
+    EXPECT_EQ(R.Diags, F.diagTexts());
+  }
+
+  // Without module semantics the directives are unknown and ignored.
+  PreprocessorFixture F;
+  F.LangOpts = makeOptions(C99);
+  EXPECT_EQ("x", F.preprocess("#__public_macro N\nx\n"));
+}
+
+} // namespace
