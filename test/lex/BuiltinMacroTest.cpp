@@ -23,12 +23,7 @@ using namespace quorl::lextest;
 
 namespace {
 
-struct Row {
-  const char *Name;
-  const char *Input;
-  const char *Output;
-  const char *Diags; // texts, one per line
-};
+using Row = PPRow;
 
 /// A fixture with a fixed target and time zone.
 struct BuiltinFixture : PreprocessorFixture {
@@ -42,15 +37,9 @@ struct BuiltinFixture : PreprocessorFixture {
 
 void runRows(const Row *Rows, size_t N, Preset P,
              std::initializer_list<unsigned> Enabled = {}) {
-  for (size_t I = 0; I != N; ++I) {
-    const Row &R = Rows[I];
-    SCOPED_TRACE(R.Name);
-    BuiltinFixture F(P);
-    for (unsigned ID : Enabled)
-      F.enable(ID);
-    EXPECT_EQ(R.Output, F.preprocess(R.Input));
-    EXPECT_EQ(R.Diags, F.diagTexts());
-  }
+  checkRows(Rows, N, [&] {
+    return std::make_unique<BuiltinFixture>(P);
+  }, Enabled);
 }
 
 #define ROWS(R) R, sizeof(R) / sizeof(R[0])

@@ -19,25 +19,15 @@ using namespace quorl::lextest;
 
 namespace {
 
-struct Row {
-  const char *Name;
-  const char *Input;
-  const char *Output;
-  const char *Diags; // texts, one per line
-};
+using Row = PPRow;
 
 void runRows(const Row *Rows, size_t N, Preset P,
              std::initializer_list<unsigned> Enabled = {}) {
-  for (size_t I = 0; I != N; ++I) {
-    const Row &R = Rows[I];
-    SCOPED_TRACE(R.Name);
-    PreprocessorFixture F;
-    F.LangOpts = makeOptions(P);
-    for (unsigned ID : Enabled)
-      F.enable(ID);
-    EXPECT_EQ(R.Output, F.preprocess(R.Input));
-    EXPECT_EQ(R.Diags, F.diagTexts());
-  }
+  checkRows(Rows, N, [&] {
+    auto F = std::make_unique<PreprocessorFixture>();
+    F->LangOpts = makeOptions(P);
+    return F;
+  }, Enabled);
 }
 
 #define ROWS(R) R, sizeof(R) / sizeof(R[0])

@@ -29,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -223,6 +224,31 @@ public:
   std::vector<std::unique_ptr<HeaderMap>> HeaderMaps;
   std::unique_ptr<HeaderSearch> TheHS;
 };
+
+/// A table row of the preprocessor's tests: the input text, the spelled
+/// output and the diagnostics' texts, one per line.
+struct PPRow {
+  const char *Name;
+  const char *Input;
+  const char *Output;
+  const char *Diags;
+};
+
+/// Preprocesses each row in a fresh fixture from Make, with the warnings in
+/// Enabled turned on, and compares output and diagnostics.
+template <typename MakeFixture>
+void checkRows(const PPRow *Rows, size_t N, MakeFixture Make,
+               std::initializer_list<unsigned> Enabled) {
+  for (size_t I = 0; I != N; ++I) {
+    const PPRow &R = Rows[I];
+    SCOPED_TRACE(R.Name);
+    auto F = Make();
+    for (unsigned ID : Enabled)
+      F->enable(ID);
+    EXPECT_EQ(R.Output, F->preprocess(R.Input));
+    EXPECT_EQ(R.Diags, F->diagTexts());
+  }
+}
 
 } // namespace pptest
 } // namespace quorl
