@@ -13,6 +13,7 @@
 #include "basic/IdentifierTable.h"
 #include "basic/SourceManager.h"
 #include "basic/Token.h"
+#include "lex/HeaderSearch.h"
 #include "lex/Lexer.h"
 #include "lex/LiteralSupport.h"
 #include "lex/MacroArgs.h"
@@ -29,12 +30,13 @@ PreprocessorObserver::~PreprocessorObserver() = default;
 CommentWatcher::~CommentWatcher() = default;
 PreprocessorCompletionHandler::~PreprocessorCompletionHandler() = default;
 ExternalPreprocessorSource::~ExternalPreprocessorSource() = default;
+ModuleProvider::~ModuleProvider() = default;
 
 Preprocessor::Preprocessor(DiagnosticsEngine &Diags,
                            const LangOptions &LangOpts, SourceManager &SM,
-                           IdentifierTable &Identifiers)
-    : Diags(Diags), LangOpts(LangOpts), SM(SM), Identifiers(Identifiers),
-      Scratch(new ScratchBuffer(SM)) {
+                           HeaderSearch &Headers, IdentifierTable &Identifiers)
+    : Diags(Diags), LangOpts(LangOpts), SM(SM), Headers(Headers),
+      Identifiers(Identifiers), Scratch(new ScratchBuffer(SM)) {
   // "__VA_ARGS__" and "__VA_OPT__" are poisoned outside the bodies of
   // variadic macros.
   Ident__VA_ARGS__ = &Identifiers.get("__VA_ARGS__");
@@ -60,6 +62,12 @@ Preprocessor::~Preprocessor() {
     I->MI.~MacroInfo();
   for (ModuleMacroInfo *Info : ModuleInfos)
     Info->~ModuleMacroInfo();
+  if (HeaderSearchOwned)
+    delete &Headers;
+}
+
+FileManager &Preprocessor::getFileManager() const {
+  return Headers.getFileMgr();
 }
 
 std::string Preprocessor::getKindText(tok::TokenKind Kind) {
@@ -80,6 +88,13 @@ bool Preprocessor::isMacroDefinedInLocalModule(const IdentifierInfo *II,
   // no module has a state of its own that could define II.
   (void)M;
   return false;
+}
+
+Module *Preprocessor::getCurrentModule() {
+  if (LangOpts.ModuleBuildKind == 0)
+    return nullptr;
+  return Headers.lookupModule(LangOpts.CurrentModuleName,
+                              /*AllowSearch=*/true);
 }
 
 DiagnosticBuilder Preprocessor::Diag(SourceLocation Loc,

@@ -20,6 +20,7 @@
 #include "basic/Token.h"
 #include "lex/Lexer.h"
 #include "lex/MacroInfo.h"
+#include "lex/ModuleProvider.h"
 #include "lex/PreprocessorLexer.h"
 #include "lex/ScratchBuffer.h"
 #include "lex/TokenLexer.h"
@@ -43,6 +44,8 @@
 namespace quorl {
 
 class DirectoryLookup;
+class FileManager;
+class HeaderSearch;
 class IdentifierInfo;
 class IdentifierTable;
 class MacroArgs;
@@ -180,8 +183,11 @@ public:
     VisibleModuleSet VisibleSet;
   };
 
+  /// Headers finds the files that includes name; it outlives the
+  /// preprocessor unless handed over with setHeaderSearchOwned.
   Preprocessor(DiagnosticsEngine &Diags, const LangOptions &LangOpts,
-               SourceManager &SM, IdentifierTable &Identifiers);
+               SourceManager &SM, HeaderSearch &Headers,
+               IdentifierTable &Identifiers);
   Preprocessor(const Preprocessor &) = delete;
   Preprocessor &operator=(const Preprocessor &) = delete;
   ~Preprocessor();
@@ -193,6 +199,8 @@ public:
   SourceManager &getSourceManager() const { return SM; }
   const LangOptions &getLangOpts() const { return LangOpts; }
   IdentifierTable &getIdentifierTable() const { return Identifiers; }
+  HeaderSearch &getHeaderSearchInfo() const { return Headers; }
+  FileManager &getFileManager() const;
   oxil::BumpPtrAllocator &getPreprocessorAllocator() { return BP; }
   /// The target, which must have been set.
   const TargetInfo &getTargetInfo() const { return *Target; }
@@ -210,7 +218,9 @@ public:
   bool isCodeCompletionReached() const { return CompletionReached; }
   /// Whether "<#...#>" is lexed as an editor placeholder.
   bool lexEditorPlaceholders() const { return LexEditorPlaceholders; }
-  bool hadModuleLoaderFatalFailure() const { return ModuleLoaderFailed; }
+  bool hadModuleLoaderFatalFailure() const {
+    return Provider && Provider->HadFatalFailure;
+  }
   bool isRecordingPreamble() const { return RecordingPreamble; }
   bool isPreExpandingArgument() const { return PreExpandingArgument; }
   bool isReadingMacroArguments() const { return ReadingMacroArguments; }
@@ -226,6 +236,9 @@ public:
   /// Whether II is a macro defined by module M itself. Until per-submodule
   /// macro states exist no module has any, so this is false.
   bool isMacroDefinedInLocalModule(const IdentifierInfo *II, Module *M) const;
+  /// The module being built, found through header search; null when none
+  /// is.
+  Module *getCurrentModule();
 
   /// Starts a diagnostic in the preprocessor's diagnostics engine.
   DiagnosticBuilder Diag(SourceLocation Loc, unsigned DiagID) const;
@@ -511,6 +524,10 @@ public:
     CompletionHandler = H;
   }
   void setExternalSource(ExternalPreprocessorSource *S) { External = S; }
+  void setModuleProvider(ModuleProvider *P) { Provider = P; }
+  ModuleProvider *getModuleProvider() const { return Provider; }
+  /// Makes the preprocessor destroy its header search.
+  void setHeaderSearchOwned(bool V) { HeaderSearchOwned = V; }
   void setTokenWatcher(std::function<void(const Token &)> W) {
     TokenWatcher = std::move(W);
   }
@@ -566,6 +583,7 @@ private:
   DiagnosticsEngine &Diags;
   const LangOptions &LangOpts;
   SourceManager &SM;
+  HeaderSearch &Headers;
   IdentifierTable &Identifiers;
   const TargetInfo *Target = nullptr;
   oxil::BumpPtrAllocator BP;
@@ -603,7 +621,7 @@ private:
   bool PreviousWasAt = false;
   bool CompletionReached = false;
   bool LexEditorPlaceholders = true;
-  bool ModuleLoaderFailed = false;
+  bool HeaderSearchOwned = false;
   bool RecordingPreamble = false;
   bool ParsingIfOrElifDirective = false;
 
@@ -632,6 +650,7 @@ private:
   std::vector<CommentWatcher *> CommentWatchers;
   PreprocessorCompletionHandler *CompletionHandler = nullptr;
   ExternalPreprocessorSource *External = nullptr;
+  ModuleProvider *Provider = nullptr;
 
   IdentifierInfo *Ident__VA_ARGS__ = nullptr;
   IdentifierInfo *Ident__VA_OPT__ = nullptr;

@@ -90,7 +90,7 @@ public:
   Preprocessor &PP() {
     if (!ThePP) {
       Identifiers = std::make_unique<IdentifierTable>(LangOpts);
-      ThePP = std::make_unique<Preprocessor>(Diags, LangOpts, SM,
+      ThePP = std::make_unique<Preprocessor>(Diags, LangOpts, SM, HS(),
                                              *Identifiers);
       ThePP->setTargetInfo(Target);
     }

@@ -13,6 +13,7 @@
 #include "basic/IdentifierTable.h"
 #include "basic/SourceManager.h"
 #include "basic/SourceManagerForFile.h"
+#include "lex/HeaderSearch.h"
 #include "lex/Preprocessor.h"
 
 #include "gtest/gtest.h"
@@ -34,7 +35,9 @@ public:
 struct PPFixture {
   explicit PPFixture(const std::string &Text, const LangOptions &LO)
       : Content(Text), Bundle("test.cpp", Content), LO(LO), Table(LO),
-        PP(Bundle.get().getDiagnostics(), this->LO, Bundle.get(), Table) {
+        HS(std::make_shared<HeaderSearchOptions>(), Bundle.get(),
+           Bundle.get().getDiagnostics(), this->LO, nullptr),
+        PP(Bundle.get().getDiagnostics(), this->LO, Bundle.get(), HS, Table) {
     Bundle.get().getDiagnostics().setClient(&Consumer, /*ShouldOwnClient=*/false);
     FileID FID = Bundle.get().getMainFileID();
     L.reset(new Lexer(FID, *Bundle.get().getBuffer(FID), PP));
@@ -45,6 +48,7 @@ struct PPFixture {
   SourceManagerForFile Bundle;
   LangOptions LO;
   IdentifierTable Table;
+  HeaderSearch HS;
   Preprocessor PP;
   RecordingConsumer Consumer;
   std::unique_ptr<Lexer> L;
