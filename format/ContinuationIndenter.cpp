@@ -107,18 +107,17 @@ static bool closesScopeAfterBlock(const FormatToken &Tok) {
 /// The width from Tok to the end of the unbreakable run after its matching
 /// bracket. A nested braced list whose level breaks before its closing
 /// brace ends the run at that brace.
-static unsigned
-getLengthToMatchingParen(const FormatToken &Tok,
-                         const oxil::SmallVectorImpl<ParenState> &Stack) {
+static unsigned getLengthToMatchingParen(const FormatToken &Tok,
+                                         const ParenStack &Stack) {
   if (!Tok.MatchingParen)
     return 0;
   const FormatToken *End = Tok.MatchingParen;
   // The search position only moves down over the whole walk.
-  int StackIndex = static_cast<int>(Stack.size()) - 1;
+  ParenStack::Cursor Position(Stack);
   auto FindParenState = [&](const FormatToken *Opener) -> const ParenState * {
-    while (StackIndex >= 0 && Stack[StackIndex].Tok != Opener)
-      --StackIndex;
-    return StackIndex >= 0 ? &Stack[StackIndex] : nullptr;
+    while (Position.get() && Position.get()->Tok != Opener)
+      Position.next();
+    return Position.get();
   };
   for (; End->Next && !End->Next->CanBreakBefore; End = End->Next) {
     const FormatToken *Next = End->Next;
@@ -145,44 +144,48 @@ static unsigned getLengthToNextOperator(const FormatToken &Tok) {
 // State orders
 //===----------------------------------------------------------------------===//
 
-bool ParenState::operator<(const ParenState &Other) const {
+int ParenState::compare(const ParenState &Other) const {
+  // A column decides by its value, a flag in favour of the side that has
+  // it set.
+  auto Column = [](unsigned A, unsigned B) { return A < B ? -1 : 1; };
+  auto Flag = [](bool A) { return A ? -1 : 1; };
   if (Indent != Other.Indent)
-    return Indent < Other.Indent;
+    return Column(Indent, Other.Indent);
   if (LastSpace != Other.LastSpace)
-    return LastSpace < Other.LastSpace;
+    return Column(LastSpace, Other.LastSpace);
   if (NestedBlockIndent != Other.NestedBlockIndent)
-    return NestedBlockIndent < Other.NestedBlockIndent;
+    return Column(NestedBlockIndent, Other.NestedBlockIndent);
   if (FirstLessLess != Other.FirstLessLess)
-    return FirstLessLess < Other.FirstLessLess;
+    return Column(FirstLessLess, Other.FirstLessLess);
   if (BreakBeforeClosingBrace != Other.BreakBeforeClosingBrace)
-    return BreakBeforeClosingBrace;
+    return Flag(BreakBeforeClosingBrace);
   if (QuestionColumn != Other.QuestionColumn)
-    return QuestionColumn < Other.QuestionColumn;
+    return Column(QuestionColumn, Other.QuestionColumn);
   if (AvoidBinPacking != Other.AvoidBinPacking)
-    return AvoidBinPacking;
+    return Flag(AvoidBinPacking);
   if (BreakBeforeParameter != Other.BreakBeforeParameter)
-    return BreakBeforeParameter;
+    return Flag(BreakBeforeParameter);
   if (NoLineBreak != Other.NoLineBreak)
-    return NoLineBreak;
+    return Flag(NoLineBreak);
   if (LastOperatorWrapped != Other.LastOperatorWrapped)
-    return LastOperatorWrapped;
+    return Flag(LastOperatorWrapped);
   if (ColonPos != Other.ColonPos)
-    return ColonPos < Other.ColonPos;
+    return Column(ColonPos, Other.ColonPos);
   if (StartOfFunctionCall != Other.StartOfFunctionCall)
-    return StartOfFunctionCall < Other.StartOfFunctionCall;
+    return Column(StartOfFunctionCall, Other.StartOfFunctionCall);
   if (StartOfArraySubscripts != Other.StartOfArraySubscripts)
-    return StartOfArraySubscripts < Other.StartOfArraySubscripts;
+    return Column(StartOfArraySubscripts, Other.StartOfArraySubscripts);
   if (CallContinuation != Other.CallContinuation)
-    return CallContinuation < Other.CallContinuation;
+    return Column(CallContinuation, Other.CallContinuation);
   if (VariablePos != Other.VariablePos)
-    return VariablePos < Other.VariablePos;
+    return Column(VariablePos, Other.VariablePos);
   if (ContainsLineBreak != Other.ContainsLineBreak)
-    return ContainsLineBreak;
+    return Flag(ContainsLineBreak);
   if (ContainsUnwrappedBuilder != Other.ContainsUnwrappedBuilder)
-    return ContainsUnwrappedBuilder;
+    return Flag(ContainsUnwrappedBuilder);
   if (NestedBlockInlined != Other.NestedBlockInlined)
-    return NestedBlockInlined;
-  return false;
+    return Flag(NestedBlockInlined);
+  return 0;
 }
 
 bool LineState::operator<(const LineState &Other) const {
@@ -203,8 +206,7 @@ bool LineState::operator<(const LineState &Other) const {
     return StartOfStringLiteral < Other.StartOfStringLiteral;
   if (IgnoreStackForComparison || Other.IgnoreStackForComparison)
     return false;
-  return std::lexicographical_compare(Stack.begin(), Stack.end(),
-                                      Other.Stack.begin(), Other.Stack.end());
+  return Stack.compare(Other.Stack) < 0;
 }
 
 //===----------------------------------------------------------------------===//
@@ -363,8 +365,8 @@ bool ContinuationIndenter::canBreak(const LineState &State) {
 
   // 5. Blocks inlined among several nested blocks keep their brace.
   if (Previous.is(tok::left_brace) && State.Stack.size() > 1 &&
-      State.Stack[State.Stack.size() - 2].NestedBlockInlined &&
-      State.Stack[State.Stack.size() - 2].HasMultipleNestedBlocks)
+      State.Stack.beforeBack().NestedBlockInlined &&
+      State.Stack.beforeBack().HasMultipleNestedBlocks)
     return false;
 
   // 6. No break after a return type shorter than 6 columns.
@@ -781,7 +783,7 @@ void ContinuationIndenter::addTokenOnCurrentLine(LineState &State, bool DryRun,
     // A call continued by a member access after its closer.
     const FormatToken *Next = Previous.MatchingParen->getNextNonComment();
     if (Next && Next->isMemberAccess() && State.Stack.size() > 1 &&
-        State.Stack[State.Stack.size() - 2].CallContinuation == 0)
+        State.Stack.beforeBack().CallContinuation == 0)
       Top.LastSpace = State.Column;
   }
 }
@@ -841,7 +843,7 @@ unsigned ContinuationIndenter::addTokenOnNewLine(LineState &State,
   } else if (P && P->is(tok::colon) &&
              P->isOneOf(TokenType::ObjCMethodExpr, TokenType::DictLiteral) &&
              State.Stack.size() > 1) {
-    State.Stack[State.Stack.size() - 2].LastSpace =
+    State.Stack.editBeforeBack().LastSpace =
         std::max(Top.LastSpace, Top.Indent) + Style.ContinuationIndentWidth;
   }
 
@@ -897,10 +899,9 @@ unsigned ContinuationIndenter::addTokenOnNewLine(LineState &State,
   bool NestedBlockSpecialCase =
       !isCppOrObjC(Style) && Current.is(tok::right_brace) &&
       State.Stack.size() > 1 &&
-      State.Stack[State.Stack.size() - 2].NestedBlockInlined;
+      State.Stack.beforeBack().NestedBlockInlined;
   if (!NestedBlockSpecialCase)
-    for (unsigned I = 0, E = State.Stack.size() - 1; I != E; ++I)
-      State.Stack[I].BreakBeforeParameter = true;
+    State.Stack.setBreakBeforeParameterBelowTop();
 
   // 13. A break in the middle of an expression keeps the parameters apart;
   //     a break after a list opener breaks before its closer too.
@@ -947,7 +948,7 @@ unsigned ContinuationIndenter::getNewLineColumn(const LineState &State) {
   const FormatToken &Previous = *Current.Previous;
   const ParenState &Top = State.Stack.back();
   const ParenState *Below =
-      State.Stack.size() > 1 ? &State.Stack[State.Stack.size() - 2] : nullptr;
+      State.Stack.size() > 1 ? &State.Stack.beforeBack() : nullptr;
   const FormatToken &NextNonComment = nextNonComment(Current);
   const FormatToken *P = Current.getPreviousNonComment();
   unsigned ContinuationIndent =
@@ -1216,11 +1217,11 @@ unsigned ContinuationIndenter::moveStateToNextToken(LineState &State,
       ((P->is(tok::left_brace) && P->isNot(TokenType::DictLiteral)) ||
        P->is(TokenType::ArrayInitializerLSquare)) &&
       State.Stack.size() > 1 && !State.Stack.back().HasMultipleNestedBlocks) {
-    ParenState &Below = State.Stack[State.Stack.size() - 2];
-    if (Below.NestedBlockInlined && Newline)
-      for (unsigned I = 0, E = State.Stack.size() - 1; I != E; ++I)
-        State.Stack[I].NoLineBreak = true;
-    State.Stack[State.Stack.size() - 2].NestedBlockInlined = false;
+    if (State.Stack.beforeBack().NestedBlockInlined) {
+      if (Newline)
+        State.Stack.setNoLineBreakBelowTop();
+      State.Stack.editBeforeBack().NestedBlockInlined = false;
+    }
   }
   if (P &&
       (P->isOneOf(tok::left_paren, tok::comma, tok::colon) ||
@@ -1562,8 +1563,7 @@ unsigned ContinuationIndenter::handleEndOfLine(const FormatToken &Current,
 unsigned ContinuationIndenter::addMultilineToken(const FormatToken &Current,
                                                  LineState &State) {
   // Breaking before later parameters keeps them off the token's last line.
-  for (ParenState &Paren : State.Stack)
-    Paren.BreakBeforeParameter = true;
+  State.Stack.setBreakBeforeParameterOnAll();
   unsigned ColumnStart = State.Column;
   State.Column = Current.LastLineColumnWidth;
   unsigned ColumnLimit = getColumnLimit(State);
@@ -1774,8 +1774,7 @@ std::pair<unsigned, bool> ContinuationIndenter::breakProtrudingToken(
   // 6. A token broken in two keeps later parameters off its last line.
   if (BreakInserted) {
     if (!Current.is(TokenType::LineComment))
-      for (ParenState &Paren : State.Stack)
-        Paren.BreakBeforeParameter = true;
+      State.Stack.setBreakBeforeParameterOnAll();
     if (Current.is(TokenType::BlockComment))
       State.NoContinuation = true;
     State.Stack.back().LastSpace = StartColumn;
@@ -1995,8 +1994,7 @@ unsigned ContinuationIndenter::reformatRawStringLiteral(
                               ? FirstStartColumn - Style.ColumnLimit
                               : 0;
   if (ContentStartsOnNewline || LastNewline != StringRef::npos)
-    for (ParenState &Paren : State.Stack)
-      Paren.BreakBeforeParameter = true;
+    State.Stack.setBreakBeforeParameterOnAll();
 
   // 7.
   return Fixes.second + PrefixExcess * Style.PenaltyExcessCharacter;

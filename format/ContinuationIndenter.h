@@ -59,7 +59,10 @@ struct ParenState {
         NestedBlockInlined(false), IsInsideObjCArrayLiteral(false) {}
 
   /// The total order the search's seen-set relies on.
-  bool operator<(const ParenState &Other) const;
+  bool operator<(const ParenState &Other) const { return compare(Other) < 0; }
+  /// -1, 0 or 1 as this level is less than, equivalent to or greater than
+  /// Other in that order.
+  int compare(const ParenState &Other) const;
 
   const FormatToken *Tok; ///< Opener of this level; null for the line.
   unsigned Indent;        ///< Column for a break inside this level.
@@ -88,6 +91,107 @@ struct ParenState {
   bool IsInsideObjCArrayLiteral : 1;
 };
 
+/// The bracket levels of a line state, innermost last. A value with cheap
+/// copies: the innermost level lives in the stack itself, the levels below
+/// it in reference-counted entries shared between copies, so the search
+/// copies a constant amount per state however deep the line nests. An
+/// entry is copied only when a copy that shares it changes it. Entries are
+/// recycled per thread: a stack stays on the thread that made it.
+class ParenStack {
+  struct Entry;
+
+public:
+  ParenStack() : Top(nullptr, 0, 0, false, false) {}
+  ParenStack(const ParenStack &Other);
+  ParenStack(ParenStack &&Other) noexcept;
+  ParenStack &operator=(const ParenStack &Other);
+  ParenStack &operator=(ParenStack &&Other) noexcept;
+  ~ParenStack() { release(Below); }
+
+  unsigned size() const { return Size; }
+  bool empty() const { return Size == 0; }
+
+  /// The innermost level: the one the indenter reads and changes most.
+  ParenState &back() { return Top; }
+  const ParenState &back() const { return Top; }
+  /// The level just below the innermost one; needs two levels.
+  const ParenState &beforeBack() const { return Below->State; }
+  /// The level at Index (0 is the line's own), walking down from the top.
+  const ParenState &operator[](unsigned Index) const;
+
+  /// The level at Index for changing; unshares the levels above it.
+  ParenState &edit(unsigned Index);
+  ParenState &editBeforeBack() { return edit(Size - 2); }
+
+  void push_back(const ParenState &State);
+  void pop_back();
+
+  /// Sets BreakBeforeParameter (NoLineBreak) on every level but the
+  /// innermost, stopping at the first entry that has it set all the way
+  /// down.
+  void setBreakBeforeParameterBelowTop();
+  void setNoLineBreakBelowTop();
+  void setBreakBeforeParameterOnAll() {
+    setBreakBeforeParameterBelowTop();
+    Top.BreakBeforeParameter = true;
+  }
+
+  /// -1, 0 or 1 as this stack is lexicographically (outermost level
+  /// first) less than, equivalent to or greater than Other under
+  /// ParenState's order; a proper prefix is less.
+  int compare(const ParenStack &Other) const;
+
+  /// Walks the levels from the innermost one down, for searches whose
+  /// position only ever moves down.
+  class Cursor {
+  public:
+    explicit Cursor(const ParenStack &Stack)
+        : Stack(&Stack), E(nullptr), AtTop(Stack.Size > 0) {}
+    /// The level at the cursor, or null below the outermost.
+    const ParenState *get() const {
+      return AtTop ? &Stack->Top : E ? &E->State : nullptr;
+    }
+    void next() {
+      if (AtTop) {
+        AtTop = false;
+        E = Stack->Below;
+      } else if (E) {
+        E = E->Below;
+      }
+    }
+
+  private:
+    const ParenStack *Stack;
+    const Entry *E;
+    bool AtTop;
+  };
+
+private:
+  /// One level below the innermost, shared by the stacks that hold it.
+  struct Entry {
+    ParenState State;
+    Entry *Below;
+    unsigned Depth; ///< Entries from this one down.
+    unsigned Refs;
+    /// This level and every one below it have the flag set, so a walk that
+    /// sets it on all levels can stop here.
+    bool AllBreakBeforeParameter;
+    bool AllNoLineBreak;
+  };
+
+  /// An entry holding State above Below, taking over a reference to Below.
+  static Entry *newEntry(const ParenState &State, Entry *Below);
+  /// Drops a reference, recycling the entries no stack holds any more.
+  static void release(Entry *E);
+  /// The entry *Link points to, copied first if other stacks share it.
+  static Entry *unshare(Entry **Link);
+  template <typename SetFlag> void setBelowTop(bool Entry::*All, SetFlag Set);
+
+  ParenState Top;
+  Entry *Below = nullptr;
+  unsigned Size = 0;
+};
+
 /// The state of laying out one line: the column reached, the next token
 /// and a stack of bracket levels. Copied freely by the search.
 struct LineState {
@@ -101,9 +205,8 @@ struct LineState {
   unsigned StartOfLineLevel;
   unsigned LowestLevelOnLine;
   unsigned StartOfStringLiteral; ///< 0 for none.
-  /// The first entry stands for the line and is never popped. Inline room
-  /// keeps state copies in the search free of heap traffic.
-  oxil::SmallVector<ParenState, 8> Stack;
+  /// The first entry stands for the line and is never popped.
+  ParenStack Stack;
   bool IgnoreStackForComparison;
   unsigned FirstIndent;
   const AnnotatedLine *Line;

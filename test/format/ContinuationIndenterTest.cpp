@@ -701,7 +701,7 @@ TEST_F(IndenterTest, TheMeasureStopsAtABraceItsLevelBreaksBefore) {
     I.addTokenToState(State, false, true); // the inner "{"
     ASSERT_EQ(&A, State.NextToken);
     ASSERT_EQ(&Outer, State.Stack[1].Tok);
-    State.Stack[1].BreakBeforeClosingBrace = BreakBeforeClosingBrace;
+    State.Stack.edit(1).BreakBeforeClosingBrace = BreakBeforeClosingBrace;
     // 2 + 4 - 1 > 4 with the outer brace; 2 + 3 - 1 without it.
     EXPECT_EQ(!BreakBeforeClosingBrace, I.mustBreak(State));
   }
