@@ -320,11 +320,17 @@ void WhitespaceManager::alignTrailingComments() {
       continue;
 
     unsigned ChangeMinColumn = C.StartOfTokenColumn;
+    // The last change has no length. When it is a comment and not the end
+    // of the file (the lines after it were laid out by an earlier run), its
+    // own width bounds it, or aligning would push it past the limit.
+    unsigned Length = C.TokenLength;
+    if (I + 1 == E)
+      Length = lengthToEndOfLine(C);
     unsigned ChangeMaxColumn;
     if (Style.ColumnLimit == 0)
       ChangeMaxColumn = UINT_MAX;
-    else if (Style.ColumnLimit >= C.TokenLength)
-      ChangeMaxColumn = Style.ColumnLimit - C.TokenLength;
+    else if (Style.ColumnLimit >= Length)
+      ChangeMaxColumn = Style.ColumnLimit - Length;
     else
       ChangeMaxColumn = ChangeMinColumn;
     // A comment of an untouched line cannot move.

@@ -17,6 +17,7 @@
 #include "support/StringRef.h"
 #include "tooling/Replacements.h"
 
+#include <algorithm>
 #include <string>
 
 namespace quorl {
@@ -117,6 +118,14 @@ private:
   }
   const char *textAt(SourceLocation Loc) const {
     return FileText.data() + offsetOf(Loc);
+  }
+  /// The bytes of a change's token up to the end of its input line, with
+  /// the change's line prefix.
+  unsigned lengthToEndOfLine(const Change &C) const {
+    oxil::StringRef Rest =
+        FileText.substr(offsetOf(C.OriginalWhitespaceRange.getEnd()));
+    return static_cast<unsigned>(std::min(Rest.find('\n'), Rest.size()) +
+                                 C.CurrentLinePrefix.size());
   }
 
   void keepLinesThatMustNotBreak();
