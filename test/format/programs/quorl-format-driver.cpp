@@ -8,8 +8,9 @@
 //
 // Formats each file (standard input without files) as a whole and prints
 // the result. -check prints, per file, whether formatting the result again
-// changes nothing and whether its tokens equal the input's, instead of the
-// text; -o writes the formatted text of the (single) file there. -stats
+// changes nothing, whether its tokens equal the input's and whether every
+// line was formatted (else the first that was not), instead of the text;
+// -o writes the formatted text of the (single) file there. -stats
 // reports, on standard error, the wall time of the whole run and of the
 // stages (lexing, parsing, annotating, layout), the search nodes and the
 // peak resident memory. STYLE is a predefined style name, inline YAML
@@ -198,7 +199,10 @@ int main(int argc, char **argv) {
           formattest::significantTokens(Formatted, *Style, Rejoined);
       outs() << File << "\tidempotent=" << (Idempotent ? 1 : 0)
              << "\ttokens=" << (TokensKept ? 1 : 0)
-             << "\tcomplete=" << (Status.Complete ? 1 : 0) << "\n";
+             << "\tcomplete=" << (Status.Complete ? 1 : 0);
+      if (!Status.Complete)
+        outs() << "\tline=" << Status.Line;
+      outs() << "\n";
     } else if (OutputPath.empty()) {
       outs() << Formatted;
     }
