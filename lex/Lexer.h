@@ -278,6 +278,16 @@ public:
     assert(Ptr >= BufferStart && Ptr <= BufferEnd && "outside the buffer");
     BufferPtr = Ptr;
   }
+  /// Jumps Bytes ahead to the start of a line; true (and nothing moved)
+  /// when that lies past the buffer end.
+  bool skipOver(unsigned Bytes) {
+    IsAtPhysicalStartOfLine = true;
+    IsAtStartOfLine = true;
+    if (static_cast<size_t>(BufferEnd - BufferPtr) < Bytes)
+      return true;
+    BufferPtr += Bytes;
+    return false;
+  }
 
 private:
   friend class Preprocessor;

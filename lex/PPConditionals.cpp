@@ -11,6 +11,7 @@
 #include "basic/IdentifierTable.h"
 #include "lex/MacroInfo.h"
 #include "lex/Preprocessor.h"
+#include "support/MemoryBuffer.h"
 #include "support/SmallString.h"
 
 using namespace quorl;
@@ -30,18 +31,26 @@ void Preprocessor::SkipExcludedConditionalBlock(SourceLocation HashTokenLoc,
                                                 bool FoundNonSkipPortion,
                                                 bool FoundElse,
                                                 SourceLocation ElseLoc) {
-  (void)ElseLoc;
-  // 1.
+  // 1. A skip resumed after a preamble has its record on the stack already.
   assert(TopFileLexer && "excluded blocks are skipped in files");
   Lexer &L = *TopFileLexer;
-  L.pushConditionalLevel(
-      {IfTokenLoc, /*WasSkipping=*/false, FoundNonSkipPortion, FoundElse});
+  if (PreambleStack.Skip)
+    PreambleStack.Skip.reset();
+  else
+    L.pushConditionalLevel(
+        {IfTokenLoc, /*WasSkipping=*/false, FoundNonSkipPortion, FoundElse});
 
   // 2.
   L.LexingRawMode = true;
 
+  // 3.
+  if (std::optional<unsigned> Skip =
+          getSkippedRangeForExcludedConditionalBlock(HashTokenLoc))
+    L.skipOver(*Skip);
+
   // 4.
   Token Tok;
+  bool CutByPreamble = false;
   while (true) {
     L.Lex(Tok);
     // 4.1.
@@ -51,9 +60,16 @@ void Preprocessor::SkipExcludedConditionalBlock(SourceLocation HashTokenLoc,
       CompletionReached = true;
       continue;
     }
-    // 4.2. The lexer reports the open conditionals at the end of the file.
-    if (Tok.is(tok::end_of_file))
+    // 4.2. The lexer reports the open conditionals at the end of the file;
+    // a preamble's end is where a later run resumes the skip.
+    if (Tok.is(tok::end_of_file)) {
+      if (isRecordingPreamble() && isInPrimaryFile()) {
+        PreambleStack.Skip = PreambleSkipInfo{
+            HashTokenLoc, IfTokenLoc, FoundNonSkipPortion, FoundElse, ElseLoc};
+        CutByPreamble = true;
+      }
       break;
+    }
     // 4.3.
     if (Tok.isNot(tok::hash) || !Tok.isAtStartOfLine())
       continue;
@@ -163,9 +179,37 @@ void Preprocessor::SkipExcludedConditionalBlock(SourceLocation HashTokenLoc,
 
   // 5.
   L.LexingRawMode = false;
-  if (Observer)
+  if (Observer && !CutByPreamble)
     Observer->RangeSkipped(SourceRange(HashTokenLoc, L.getSourceLocation()),
                            Tok.getLocation());
+}
+
+std::optional<unsigned>
+Preprocessor::getSkippedRangeForExcludedConditionalBlock(
+    SourceLocation HashLoc) {
+  if (!Settings.SkipMappings || HashLoc.isMacroID())
+    return std::nullopt;
+  std::pair<FileID, unsigned> Decomposed = SM.getDecomposedLoc(HashLoc);
+  bool Invalid = false;
+  const oxil::MemoryBuffer *Buffer =
+      SM.getBuffer(Decomposed.first, SourceLocation(), &Invalid);
+  if (Invalid || !Buffer)
+    Buffer = SM.getFakeBufferForRecovery();
+  auto Mapping = Settings.SkipMappings->find(Buffer);
+  if (Mapping == Settings.SkipMappings->end())
+    return std::nullopt;
+  auto Entry = Mapping->second.find(Decomposed.second);
+  if (Entry == Mapping->second.end())
+    return std::nullopt;
+  // The lexer has already moved past the "#" and the directive's line.
+  unsigned Moved = static_cast<unsigned>(TopFileLexer->getBufferLocation() -
+                                         Buffer->getBufferStart()) -
+                   Decomposed.second;
+  return Entry->second - Moved;
+}
+
+bool Preprocessor::keepsExcludedBlock(SourceLocation DirectiveLoc) const {
+  return Settings.KeepExcludedBlocks && SM.isInMainFile(DirectiveLoc);
 }
 
 void Preprocessor::HandleIfDirective(Token &IfToken, const Token &HashToken,
@@ -188,8 +232,17 @@ void Preprocessor::HandleIfDirective(Token &IfToken, const Token &HashToken,
     Observer->IfSeen(IfToken.getLocation(), Cond.ConditionRange,
                      Cond.Value ? True : False);
 
-  // 5.
-  if (Cond.Value)
+  // 4.
+  bool KeepExcluded = keepsExcludedBlock(IfToken.getLocation());
+
+  // 5. Under single-file parsing a condition on unknown names enters every
+  // branch.
+  if (Settings.SingleFileParse && Cond.SawUndefinedIdentifier)
+    TopSourceLexer->pushConditionalLevel({IfToken.getLocation(),
+                                          /*WasSkipping=*/false,
+                                          /*FoundNonSkip=*/false,
+                                          /*FoundElse=*/false});
+  else if (Cond.Value || KeepExcluded)
     TopSourceLexer->pushConditionalLevel({IfToken.getLocation(),
                                           /*WasSkipping=*/false,
                                           /*FoundNonSkip=*/true,
@@ -244,7 +297,12 @@ void Preprocessor::HandleIfdefDirective(Token &Result, const Token &HashToken,
   }
 
   // 6.
-  if (!MI == IsIfndef)
+  if (Settings.SingleFileParse && !MI)
+    TopSourceLexer->pushConditionalLevel({DirectiveTok.getLocation(),
+                                          /*WasSkipping=*/false,
+                                          /*FoundNonSkip=*/false,
+                                          /*FoundElse=*/false});
+  else if (!MI == IsIfndef || keepsExcludedBlock(DirectiveTok.getLocation()))
     TopSourceLexer->pushConditionalLevel({DirectiveTok.getLocation(),
                                           /*WasSkipping=*/false,
                                           /*FoundNonSkip=*/true,
@@ -282,6 +340,14 @@ void Preprocessor::HandleElifDirective(Token &ElifToken,
                        CI.IfLoc);
 
   // 6.
+  if ((Settings.SingleFileParse && !CI.FoundNonSkip) ||
+      keepsExcludedBlock(ElifToken.getLocation())) {
+    TopSourceLexer->pushConditionalLevel({ElifToken.getLocation(),
+                                          /*WasSkipping=*/false,
+                                          /*FoundNonSkip=*/false,
+                                          /*FoundElse=*/false});
+    return;
+  }
   SkipExcludedConditionalBlock(HashToken.getLocation(), CI.IfLoc,
                                /*FoundNonSkipPortion=*/true, CI.FoundElse,
                                ElifToken.getLocation());
@@ -311,6 +377,13 @@ void Preprocessor::HandleElseDirective(Token &Result, const Token &HashToken) {
     Observer->ElseSeen(Result.getLocation(), CI.IfLoc);
 
   // 6.
+  if ((Settings.SingleFileParse && !CI.FoundNonSkip) ||
+      keepsExcludedBlock(Result.getLocation())) {
+    TopSourceLexer->pushConditionalLevel({CI.IfLoc, /*WasSkipping=*/false,
+                                          /*FoundNonSkip=*/false,
+                                          /*FoundElse=*/true});
+    return;
+  }
   SkipExcludedConditionalBlock(HashToken.getLocation(), CI.IfLoc,
                                /*FoundNonSkipPortion=*/true,
                                /*FoundElse=*/true, Result.getLocation());

@@ -264,9 +264,10 @@ void Preprocessor::ExpandBuiltinMacro(Token &Tok) {
   auto Is = [&](BuiltinMacroKind K) { return II == BuiltinIdents[K]; };
 
   // 1.
-  if (Is(BI_Pragma) || Is(BI_MicrosoftPragma))
-    report_fatal_error("the preprocessor cannot read the pragma operator in "
-                       "this build");
+  if (Is(BI_Pragma))
+    return Handle_Pragma(Tok);
+  if (Is(BI_MicrosoftPragma))
+    return HandleMicrosoft__pragma(Tok);
 
   // 2.
   ++NumBuiltinMacroExpanded;

@@ -44,6 +44,7 @@ Preprocessor::Preprocessor(DiagnosticsEngine &Diags,
   Ident__VA_OPT__ = &Identifiers.get("__VA_OPT__");
   Ident__VA_OPT__->setIsPoisoned(true);
   registerBuiltinMacros();
+  registerPragmas();
 }
 
 Preprocessor::~Preprocessor() {
@@ -104,7 +105,7 @@ DiagnosticBuilder Preprocessor::Diag(SourceLocation Loc,
 
 void Preprocessor::setRecordedPreambleConditionalStack(
     const SmallVectorImpl<PPConditionalInfo> &Stack) {
-  PreambleConditionalStack.assign(Stack.begin(), Stack.end());
+  PreambleStack.Saved.assign(Stack.begin(), Stack.end());
 }
 
 //===----------------------------------------------------------------------===//
@@ -141,6 +142,8 @@ void Preprocessor::Lex(Token &Result) {
       break;
     }
   } while (!ReturnedToken);
+  if ((SkippingToThroughHeader || SkippingToHdrStop) && LexNesting == 1)
+    skipTokensWhileUsingPCH(Result);
 
   // 3. The identifier under the completion point.
   if (Result.is(tok::code_completion_point) && Result.getIdentifierInfo()) {

@@ -21,7 +21,9 @@
 #include "lex/Lexer.h"
 #include "lex/MacroInfo.h"
 #include "lex/ModuleProvider.h"
+#include "lex/Pragma.h"
 #include "lex/PreprocessorLexer.h"
+#include "lex/PreprocessorSettings.h"
 #include "lex/ScratchBuffer.h"
 #include "lex/TokenLexer.h"
 #include "support/Allocator.h"
@@ -38,12 +40,14 @@
 #include <map>
 #include <set>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace quorl {
 
 class DirectoryLookup;
+class FileEntry;
 class FileManager;
 class HeaderSearch;
 class IdentifierInfo;
@@ -99,6 +103,7 @@ public:
   virtual void EndifSeen(SourceLocation, SourceLocation) {}
   virtual void RangeSkipped(SourceRange, SourceLocation) {}
   virtual void IdentSeen(SourceLocation, oxil::StringRef) {}
+  virtual void PragmaSeen(SourceLocation, PragmaIntroducer::Kind) {}
 };
 
 /// What the condition of an #if or #elif came to.
@@ -221,7 +226,9 @@ public:
   bool hadModuleLoaderFatalFailure() const {
     return Provider && Provider->HadFatalFailure;
   }
-  bool isRecordingPreamble() const { return RecordingPreamble; }
+  bool isRecordingPreamble() const {
+    return PreambleStack.State == PreambleState::Recording;
+  }
   bool isPreExpandingArgument() const { return PreExpandingArgument; }
   bool isReadingMacroArguments() const { return ReadingMacroArguments; }
   bool isMacroExpansionDisabled() const { return MacroExpansionDisabled; }
@@ -382,6 +389,107 @@ public:
   void HandleIdentSCCSDirective(Token &Tok);
   /// __public_macro and __private_macro.
   void HandleMacroVisibilityDirective(bool IsPublic);
+
+  //===--------------------------------------------------------------------===//
+  // Pragmas.
+
+  void HandlePragmaDirective(PragmaIntroducer Introducer);
+  /// The _Pragma operator in Tok; on return Tok is the token after it.
+  void Handle_Pragma(Token &Tok);
+  /// The __pragma operator in Tok; on return Tok is the token after it.
+  void HandleMicrosoft__pragma(Token &Tok);
+  void HandlePragmaHdrstop(Token &Tok);
+  void HandlePragmaOnce(Token &OnceTok);
+  void HandlePragmaMark(Token &MarkTok);
+  void HandlePragmaPoison();
+  void HandlePragmaSystemHeader(Token &SysHeaderTok);
+  void HandlePragmaPushMacro(Token &Tok);
+  void HandlePragmaPopMacro(Token &Tok);
+  /// The regions that must end in the file that opened them.
+  enum class PragmaRegion { ARCCFCodeAudited, AssumeNonNull };
+  /// "begin" or "end" of a region, read after its pragma name NameTok.
+  void HandlePragmaRegion(Token &NameTok, PragmaRegion Region);
+
+  PragmaTable &getPragmaTable() { return *Pragmas; }
+  void setPragmaTable(std::unique_ptr<PragmaTable> Table) {
+    Pragmas = std::move(Table);
+  }
+  void setPragmasEnabled(bool V) { PragmaHandlingOn = V; }
+  bool getPragmasEnabled() const { return PragmaHandlingOn; }
+  unsigned getNumPragmas() const { return NumPragma; }
+  /// The diagnostic a use of the poisoned II reports (with II as %0).
+  void SetPoisonReason(IdentifierInfo *II, unsigned DiagID) {
+    PoisonDiagnostics[II] = DiagID;
+  }
+  /// The open arc_cf_code_audited region: its pragma name and start.
+  std::pair<IdentifierInfo *, SourceLocation>
+  getPragmaARCCFCodeAuditedInfo() const {
+    return {AuditedRegionName, AuditedRegionStart};
+  }
+  void setPragmaARCCFCodeAuditedInfo(IdentifierInfo *Name,
+                                     SourceLocation Loc) {
+    AuditedRegionName = Name;
+    AuditedRegionStart = Loc;
+  }
+  /// The start of the open assume_nonnull region; invalid when none.
+  SourceLocation getPragmaAssumeNonNullLoc() const {
+    return AssumeNonNullStart;
+  }
+  void setPragmaAssumeNonNullLoc(SourceLocation Loc) {
+    AssumeNonNullStart = Loc;
+  }
+
+  //===--------------------------------------------------------------------===//
+  // Settings, precompiled headers and preambles.
+
+  const PreprocessorSettings &getPreprocessorOpts() const { return Settings; }
+  void setPreprocessorSettings(PreprocessorSettings S) {
+    Settings = std::move(S);
+  }
+  /// The file id of the through header, once the client has found it.
+  void setPCHThroughHeaderFileID(FileID FID) { ThroughHeaderFile = FID; }
+  bool creatingPCHWithThroughHeader() const;
+  bool usingPCHWithThroughHeader() const;
+  bool creatingPCHWithPragmaHdrStop() const;
+  bool usingPCHWithPragmaHdrStop() const;
+  bool isPCHThroughHeader(const FileEntry *FE) const;
+  bool isSkippingToThroughHeader() const { return SkippingToThroughHeader; }
+  void setSkippingToThroughHeader(bool V) { SkippingToThroughHeader = V; }
+  bool isSkippingToHdrStop() const { return SkippingToHdrStop; }
+  /// Carries out the few directives that matter while the precompiled part
+  /// is skipped; discards every other line.
+  void HandleSkippedDirectiveWhileUsingPCH(Token &Result,
+                                           SourceLocation HashLoc);
+
+  /// What the preamble conditional stack is doing.
+  enum class PreambleState { Off = 0, Recording = 1, Replaying = 2 };
+  /// A skip of an excluded block that the end of a preamble cut short.
+  struct PreambleSkipInfo {
+    SourceLocation HashTokenLoc;
+    SourceLocation IfTokenLoc;
+    bool FoundNonSkipPortion;
+    bool FoundElse;
+    SourceLocation ElseLoc;
+  };
+  /// Records the main file's open conditionals when its end is reached.
+  void setRecordingPreamble() { PreambleStack.State = PreambleState::Recording; }
+  /// Replays Stack (and the cut skip, if any) when the predefines buffer
+  /// ends, or when the main file is entered without one.
+  void setReplayingPreamble(oxil::ArrayRef<PPConditionalInfo> Stack,
+                            std::optional<PreambleSkipInfo> Skip) {
+    PreambleStack.State = PreambleState::Replaying;
+    PreambleStack.Saved.assign(Stack.begin(), Stack.end());
+    PreambleStack.Skip = Skip;
+  }
+  PreambleState getPreambleState() const { return PreambleStack.State; }
+  oxil::ArrayRef<PPConditionalInfo> getPreambleConditionalStack() const {
+    return PreambleStack.Saved;
+  }
+  std::optional<PreambleSkipInfo> getPreambleSkipInfo() const {
+    return PreambleStack.Skip;
+  }
+  void replayPreambleConditionalStack();
+  void setPredefinesFileID(FileID FID) { PredefinesFile = FID; }
 
   //===--------------------------------------------------------------------===//
   // Builtin macros.
@@ -566,6 +674,22 @@ private:
                          bool ImmediatelyAfterHeaderGuard,
                          SourceLocation HashLoc);
   [[noreturn]] void directiveNotBuilt(const Token &NameTok);
+  void registerPragmas();
+  /// Marks the file being lexed as one that is entered once.
+  void markCurrentFileIncludeOnce();
+  /// Reports and closes the regions still open at the end of a file; true
+  /// when one was.
+  bool checkRegionsAtEndOfFile();
+  /// The string of #pragma push_macro("X") and pop_macro as an identifier;
+  /// null after an error.
+  IdentifierInfo *ParsePragmaPushOrPopMacro(Token &Tok);
+  /// Skips the tokens of the precompiled part of the main file.
+  void skipTokensWhileUsingPCH(Token &Result);
+  /// The byte count SkipMappings holds for the block at HashLoc.
+  std::optional<unsigned>
+  getSkippedRangeForExcludedConditionalBlock(SourceLocation HashLoc);
+  /// Whether a block at DirectiveLoc that would be skipped is entered.
+  bool keepsExcludedBlock(SourceLocation DirectiveLoc) const;
   void ExpandBuiltinMacro(Token &Tok);
   void registerBuiltinMacros();
   /// Reads a line number; true after an error (the line is discarded).
@@ -622,7 +746,7 @@ private:
   bool CompletionReached = false;
   bool LexEditorPlaceholders = true;
   bool HeaderSearchOwned = false;
-  bool RecordingPreamble = false;
+  bool PragmaHandlingOn = true;
   bool ParsingIfOrElifDirective = false;
 
   // Builtin macros.
@@ -641,10 +765,30 @@ private:
   IdentifierInfo *CompletionIdentifier = nullptr;
   SourceLocation CompletionTokenStart;
   SourceLocation CompletionTokenEnd;
-  oxil::SmallVector<PPConditionalInfo, 4> PreambleConditionalStack;
+  struct {
+    PreambleState State = PreambleState::Off;
+    oxil::SmallVector<PPConditionalInfo, 4> Saved;
+    std::optional<PreambleSkipInfo> Skip;
+  } PreambleStack;
   std::set<unsigned> UnusedMacroLocations; // raw locations, in file order
   oxil::DenseMap<const IdentifierInfo *, unsigned> PoisonDiagnostics;
   std::function<void(const Token &)> TokenWatcher;
+
+  // Pragmas and the precompiled part.
+  std::unique_ptr<PragmaTable> Pragmas;
+  unsigned NumPragma = 0;
+  IdentifierInfo *AuditedRegionName = nullptr;
+  SourceLocation AuditedRegionStart;
+  SourceLocation AssumeNonNullStart;
+  // The definitions #pragma push_macro saved, newest last; null for a name
+  // that was not defined.
+  oxil::DenseMap<const IdentifierInfo *, std::vector<MacroInfo *>>
+      PushedMacros;
+  PreprocessorSettings Settings;
+  FileID ThroughHeaderFile;
+  bool SkippingToThroughHeader = false;
+  bool SkippingToHdrStop = false;
+  bool ThroughHeaderSeen = false;
 
   PreprocessorObserver *Observer = nullptr;
   std::vector<CommentWatcher *> CommentWatchers;

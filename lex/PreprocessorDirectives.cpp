@@ -234,7 +234,11 @@ void Preprocessor::HandleDirective(Token &Result) {
   auto Restore = make_scope_exit(
       [&] { MacroExpansionDisabled = SavedExpansionDisabled; });
 
-  // 5. Precompiled headers are never skipped to by this preprocessor.
+  // 5.
+  if (SkippingToThroughHeader || SkippingToHdrStop) {
+    HandleSkippedDirectiveWhileUsingPCH(Result, HashLoc);
+    return;
+  }
 
   // 6-7.
   dispatchDirective(Result, ReadAnyTokensBeforeDirective,
@@ -293,6 +297,8 @@ void Preprocessor::dispatchDirective(Token &Result,
     case tok::pp_keyword_ident:
     case tok::pp_keyword_sccs:
       return HandleIdentSCCSDirective(Result);
+    case tok::pp_keyword_pragma:
+      return HandlePragmaDirective({PragmaIntroducer::HashPragma, HashLoc});
     case tok::pp_keyword_if:
       return HandleIfDirective(Result, hashToken(HashLoc),
                                ReadAnyTokensBeforeDirective);
@@ -310,11 +316,10 @@ void Preprocessor::dispatchDirective(Token &Result,
       return HandleElseDirective(Result, hashToken(HashLoc));
     case tok::pp_keyword_endif:
       return HandleEndifDirective(Result);
-    // Includes and pragmas are read by handlers this preprocessor does not
+    // Includes are read by handlers this preprocessor does not
     // carry yet: reaching one is a fatal error, never a silent skip.
     case tok::pp_keyword_include:
     case tok::pp_keyword___include_macros:
-    case tok::pp_keyword_pragma:
     case tok::pp_keyword_import:
     case tok::pp_keyword_include_next:
       directiveNotBuilt(Result);
@@ -683,7 +688,18 @@ void Preprocessor::HandleDefineDirective(Token &DefineTok,
     }
   }
 
-  // 6. Precompiled headers are not skipped to by this preprocessor.
+  // 6. Before the through header the definitions are those of the
+  // precompiled part already.
+  if (SkippingToThroughHeader) {
+    MacroInfo *PCHMI = getMacroInfo(MacroNameTok.getIdentifierInfo());
+    if (!PCHMI ||
+        !MI->isIdenticalTo(*PCHMI, *this, LangOpts.MicrosoftExtensions)) {
+      Diag(MI->getDefinitionLoc(), diag::warn_pp_macro_def_mismatch_with_pch)
+          << MacroNameTok.getIdentifierInfo();
+      if (!LangOpts.MicrosoftExtensions)
+        return;
+    }
+  }
 
   // 7. A redefinition.
   IdentifierInfo *II = MacroNameTok.getIdentifierInfo();

@@ -69,7 +69,19 @@ void Preprocessor::recomputeCurLexerKind() {
 }
 
 bool Preprocessor::EnterMainSourceFile() {
-  return EnterSourceFile(SM.getMainFileID(), nullptr, SourceLocation());
+  if (EnterSourceFile(SM.getMainFileID(), nullptr, SourceLocation()))
+    return true;
+  // Using a precompiled part: the main file is read up to its boundary
+  // without handing anything out.
+  if (usingPCHWithThroughHeader())
+    SkippingToThroughHeader = true;
+  if (usingPCHWithPragmaHdrStop())
+    SkippingToHdrStop = true;
+  // Without a predefines buffer, whose end replays a preamble's open
+  // conditionals, they are replayed into the main file right away.
+  if (PredefinesFile.isInvalid())
+    replayPreambleConditionalStack();
+  return false;
 }
 
 bool Preprocessor::EnterSourceFile(FileID FID, const DirectoryLookup *Dir,
@@ -283,7 +295,9 @@ bool Preprocessor::HandleEndOfFile(Token &Result, bool IsEndOfMacro) {
   // 2. Recording include guards needs header search, which this
   // preprocessor does not consult.
 
-  // 3. Pragma regions are not opened by this preprocessor either.
+  // 3. The regions a pragma opened end with their file.
+  if (!IsEndOfMacro && !(TopFileLexer && TopFileLexer->isPragmaLexer()))
+    checkRegionsAtEndOfFile();
 
   // 4. An included file, a pragma string or a token stream ends.
   if (!IncludeMacroStack.empty()) {
@@ -302,9 +316,18 @@ bool Preprocessor::HandleEndOfFile(Token &Result, bool IsEndOfMacro) {
 
     // 4.2. How many file ids the ending file made.
     FileID ExitedFID;
+    bool LeavingPredefines = false;
     if (!IsEndOfMacro && TopSourceLexer) {
       ExitedFID = TopSourceLexer->getFileID();
+      LeavingPredefines = PredefinesFile.isValid() && ExitedFID == PredefinesFile;
     }
+
+    // 4.4.
+    bool FoundThroughHeader =
+        !IsEndOfMacro && ExitedFID.isValid() && creatingPCHWithThroughHeader() &&
+        isPCHThroughHeader(SM.getFileEntryForID(ExitedFID));
+    if (FoundThroughHeader)
+      ThroughHeaderSeen = true;
 
     // 4.5.
     RemoveTopOfLexerStack();
@@ -316,7 +339,16 @@ bool Preprocessor::HandleEndOfFile(Token &Result, bool IsEndOfMacro) {
       Observer->FileTransition(Loc, FileChangeReason::ExitFile,
                                SM.getFileCharacteristic(Loc), ExitedFID);
     }
-    return false;
+
+    // 4.7.
+    if (LeavingPredefines)
+      replayPreambleConditionalStack();
+
+    // 4.8. The precompiled part ends with its through header.
+    if (!FoundThroughHeader || !TopSourceLexer ||
+        !(isInPrimaryFile() ||
+          TopSourceLexer->getFileID() == PredefinesFile))
+      return false;
   }
 
   // 5. The main file ends.
@@ -326,6 +358,12 @@ bool Preprocessor::HandleEndOfFile(Token &Result, bool IsEndOfMacro) {
   if (isCodeCompletionEnabled() &&
       TopFileLexer->getFileLoc() == CompletionFileStart)
     Result.setLocation(Result.getLocation().getLocWithOffset(-1));
+  if (creatingPCHWithThroughHeader() && !ThroughHeaderSeen)
+    Diag(Result.getLocation(), diag::err_pp_through_header_not_seen)
+        << Settings.ThroughHeader << 0;
+  else if (SkippingToThroughHeader)
+    Diag(Result.getLocation(), diag::err_pp_through_header_not_seen)
+        << Settings.ThroughHeader << 1;
   TopFileLexer.reset();
   TopSourceLexer = nullptr;
 

@@ -162,7 +162,7 @@ TEST(PreprocessorHandOverTest, TheEndOfTheMainFileIsHandedOver) {
 }
 
 TEST(PreprocessorHandOverTest, UnbuiltDirectivesEndTheProcess) {
-  // Includes and pragmas belong to handlers not in this build.
+  // Includes belong to handlers not in this build.
   EXPECT_EXIT(
       {
         PPFixture F("#include <a.h>\n", makeOptions(CXX17));
@@ -172,16 +172,6 @@ TEST(PreprocessorHandOverTest, UnbuiltDirectivesEndTheProcess) {
       },
       ::testing::ExitedWithCode(1),
       "^OXIL ERROR: the preprocessor cannot handle #include in this "
-      "build\n$");
-  EXPECT_EXIT(
-      {
-        PPFixture F("#pragma once\n", makeOptions(CXX17));
-        F.PP.EnterMainSourceFile();
-        Token T;
-        F.PP.Lex(T);
-      },
-      ::testing::ExitedWithCode(1),
-      "^OXIL ERROR: the preprocessor cannot handle #pragma in this "
       "build\n$");
 }
 
