@@ -418,6 +418,21 @@ public:
                                               bool *Invalid = nullptr) const;
 
   unsigned local_sloc_entry_size() const { return LocalSLocEntryTable.size(); }
+  /// How many file ids were created while the file FID was lexed; 0 for an
+  /// id that is no file.
+  unsigned getNumCreatedFIDsForFileID(FileID FID) const {
+    bool Invalid = false;
+    const SrcMgr::SLocEntry &Entry = getSLocEntry(FID, &Invalid);
+    return Invalid || !Entry.isFile() ? 0 : Entry.getFile().NumCreatedFIDs;
+  }
+  void setNumCreatedFIDsForFileID(FileID FID, unsigned N) {
+    bool Invalid = false;
+    const SrcMgr::SLocEntry &Entry = getSLocEntry(FID, &Invalid);
+    if (Invalid || !Entry.isFile())
+      return;
+    // Entries are stored mutable; only the reading interface is const.
+    const_cast<SrcMgr::SLocEntry &>(Entry).getFile().NumCreatedFIDs = N;
+  }
   unsigned loaded_sloc_entry_size() const {
     return LoadedSLocEntryTable.size();
   }

@@ -319,6 +319,11 @@ bool Preprocessor::HandleEndOfFile(Token &Result, bool IsEndOfMacro) {
     bool LeavingPredefines = false;
     if (!IsEndOfMacro && TopSourceLexer) {
       ExitedFID = TopSourceLexer->getFileID();
+      const SrcMgr::SLocEntry &Entry = SM.getSLocEntry(ExitedFID);
+      if (Entry.isFile() && Entry.getFile().getIncludeLoc().isValid())
+        SM.setNumCreatedFIDsForFileID(
+            ExitedFID, SM.local_sloc_entry_size() -
+                           TopSourceLexer->getInitialNumSLocEntries() + 1);
       LeavingPredefines = PredefinesFile.isValid() && ExitedFID == PredefinesFile;
     }
 

@@ -16,6 +16,8 @@
 
 #include "gtest/gtest.h"
 
+#include <functional>
+
 using namespace quorl;
 using namespace quorl::pptest;
 using namespace quorl::lextest;
@@ -320,14 +322,19 @@ TEST(PragmaTest, HandlingSwitchedOff) {
 /// A main file that enters the header "h.h" by hand at its first token,
 /// the way an include would.
 struct HeaderRun {
-  explicit HeaderRun(const std::string &Header) {
+  /// Setup sees the header's file id before the main file is entered.
+  explicit HeaderRun(
+      const std::string &Header,
+      std::function<void(PreprocessorFixture &, FileID)> Setup = {}) {
     F.LangOpts = makeOptions(C99);
     F.addFile("/h.h", Header);
     SourceLocation MainStart = F.setMainText("main\nafter __FILE__\n");
-    Preprocessor &PP = F.PP();
-    EXPECT_FALSE(PP.EnterMainSourceFile());
     HeaderFE = F.file("/h.h");
     FileID FID = F.SM.createFileID(HeaderFE, MainStart, SrcMgr::C_User);
+    if (Setup)
+      Setup(F, FID);
+    Preprocessor &PP = F.PP();
+    EXPECT_FALSE(PP.EnterMainSourceFile());
     Token Tok;
     PP.Lex(Tok); // "main"
     EXPECT_FALSE(PP.EnterSourceFile(FID, nullptr, MainStart));
@@ -348,6 +355,15 @@ TEST(PragmaTest, PragmasOfAHeader) {
     EXPECT_EQ("h after \"main.c\"", R.Out);
     EXPECT_EQ("", R.F.diagTexts());
     EXPECT_TRUE(R.F.HS().getFileInfo(R.HeaderFE).IsIncludeOnce);
+  }
+  {
+    // The header's end records the file ids made while it was read: one
+    // for each expansion, one for the header itself.
+    HeaderRun R("#define M m\nM M\n");
+    EXPECT_EQ("m m after \"main.c\"", R.Out);
+    FileID Header = R.F.SM.translateFile(R.HeaderFE);
+    EXPECT_EQ(3u, R.F.SM.getNumCreatedFIDsForFileID(Header));
+    EXPECT_EQ(0u, R.F.SM.getNumCreatedFIDsForFileID(R.F.SM.getMainFileID()));
   }
   {
     HeaderRun R("#pragma once x\nh\n");
@@ -371,6 +387,20 @@ TEST(PragmaTest, PragmasOfAHeader) {
               R.F.diagTexts());
     EXPECT_FALSE(R.F.PP().getPragmaAssumeNonNullLoc().isValid());
   }
+}
+
+TEST(PragmaTest, ThroughHeaderEndsThePrecompiledPart) {
+  // Building a precompiled part: the end of its through header is the end
+  // of the input; nothing of the main file after it is handed out.
+  HeaderRun R("h\n", [](PreprocessorFixture &F, FileID Header) {
+    F.LangOpts.BuildingPrecompiledHeader = true;
+    PreprocessorSettings S;
+    S.ThroughHeader = "h.h";
+    F.PP().setPreprocessorSettings(S);
+    F.PP().setPCHThroughHeaderFileID(Header);
+  });
+  EXPECT_EQ("h", R.Out);
+  EXPECT_EQ("", R.F.diagTexts());
 }
 
 } // namespace
