@@ -32,9 +32,10 @@ void Preprocessor::SkipExcludedConditionalBlock(SourceLocation HashTokenLoc,
                                                 bool FoundElse,
                                                 SourceLocation ElseLoc) {
   // 1. A skip resumed after a preamble has its record on the stack already.
+  // (Until the replay the record waits; skips before it push as usual.)
   assert(TopFileLexer && "excluded blocks are skipped in files");
   Lexer &L = *TopFileLexer;
-  if (PreambleStack.Skip)
+  if (PreambleStack.Skip && PreambleStack.State == PreambleState::Off)
     PreambleStack.Skip.reset();
   else
     L.pushConditionalLevel(

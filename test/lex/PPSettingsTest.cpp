@@ -216,6 +216,26 @@ TEST(PPSettingsTest, PreambleRecordAndReplay) {
     F.PP().setReplayingPreamble(Stack, Skip);
   });
 
+  // With a predefines buffer the replay waits for its end; a skip inside
+  // the buffer is a skip of its own.
+  {
+    PreprocessorFixture F;
+    F.LangOpts = makeOptions(C99);
+    F.setMainText("q\n#else\nr\n#endif\ns\n#endif\nt\n");
+    FileID Predefines = F.SM.createFileID(std::move(
+        *oxil::MemoryBuffer::getMemBufferCopy("#if 0\np\n#endif\n", "<pre>")));
+    F.PP().setPredefinesFileID(Predefines);
+    F.PP().setReplayingPreamble(Stack, Skip);
+    ASSERT_FALSE(F.PP().EnterMainSourceFile());
+    ASSERT_FALSE(F.PP().EnterSourceFile(Predefines, nullptr, SourceLocation()));
+    std::string Out;
+    Token Tok;
+    for (F.PP().Lex(Tok); Tok.isNot(tok::end_of_file); F.PP().Lex(Tok))
+      Out += F.PP().getSpelling(Tok) + " ";
+    EXPECT_EQ("r s t ", Out);
+    EXPECT_EQ("", F.diagTexts());
+  }
+
   // Without the skip the open conditionals alone come back.
   static const Row NoSkip[] = {
       {"open conditionals", "q\n#else\nr\n#endif\ns\n#endif\nt\n", "q\ns\nt",
