@@ -447,6 +447,40 @@ void Preprocessor::HandlePragmaPopMacro(Token &Tok) {
   }
 }
 
+void Preprocessor::HandlePragmaMessage(Token &NameTok,
+                                       PragmaMessageKind Kind) {
+  const char *Tag = Kind == PragmaMessageKind::Message ? "pragma message"
+                    : Kind == PragmaMessageKind::Warning
+                        ? "pragma GCC warning"
+                        : "pragma GCC error";
+  SourceLocation MessageLoc = NameTok.getLocation();
+  // Macros in the text are expanded, as in any string read by a pragma.
+  Token Tok;
+  Lex(Tok);
+  bool Parenthesized = Tok.is(tok::left_paren);
+  if (Parenthesized)
+    Lex(Tok);
+  std::string Message;
+  if (!FinishLexStringLiteral(Tok, Message, Tag,
+                              /*AllowMacroExpansion=*/true))
+    return;
+  if (Parenthesized) {
+    if (Tok.isNot(tok::right_paren)) {
+      Diag(Tok, diag::err_pp_expected) << "')'";
+      return;
+    }
+    Lex(Tok);
+  }
+  if (Tok.isNot(tok::end_of_directive)) {
+    Diag(Tok, diag::ext_pp_extra_tokens_at_eol) << Tag;
+    DiscardUntilEndOfDirective();
+  }
+  Diag(MessageLoc, Kind == PragmaMessageKind::Error
+                       ? diag::err_pp_pragma_message
+                       : diag::pp_pragma_message)
+      << Message;
+}
+
 void Preprocessor::HandlePragmaRegion(Token &NameTok, PragmaRegion Region) {
   const char *Name = regionName(Region);
   Token Tok;

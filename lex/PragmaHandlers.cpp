@@ -140,6 +140,15 @@ void systemHeader(Preprocessor &PP, Token &Tok) {
 void pushMacro(Preprocessor &PP, Token &Tok) { PP.HandlePragmaPushMacro(Tok); }
 void popMacro(Preprocessor &PP, Token &Tok) { PP.HandlePragmaPopMacro(Tok); }
 void hdrstop(Preprocessor &PP, Token &Tok) { PP.HandlePragmaHdrstop(Tok); }
+void message(Preprocessor &PP, Token &Tok) {
+  PP.HandlePragmaMessage(Tok, Preprocessor::PragmaMessageKind::Message);
+}
+void gccWarning(Preprocessor &PP, Token &Tok) {
+  PP.HandlePragmaMessage(Tok, Preprocessor::PragmaMessageKind::Warning);
+}
+void gccError(Preprocessor &PP, Token &Tok) {
+  PP.HandlePragmaMessage(Tok, Preprocessor::PragmaMessageKind::Error);
+}
 void audited(Preprocessor &PP, Token &Tok) {
   PP.HandlePragmaRegion(Tok, Preprocessor::PragmaRegion::ARCCFCodeAudited);
 }
@@ -156,10 +165,13 @@ constexpr BuiltinPragma BuiltinPragmas[] = {
     {"", "push_macro", pushMacro},
     {"", "pop_macro", popMacro},
     {"", "hdrstop", hdrstop},
+    {"", "message", message},
     {"", "region", mark},
     {"", "endregion", mark},
     {"GCC", "poison", poison},
     {"GCC", "system_header", systemHeader},
+    {"GCC", "warning", gccWarning},
+    {"GCC", "error", gccError},
     {"GCC", "diagnostic", nullptr},
     {"GCC", "visibility", nullptr},
     {"quorl", "poison", poison},

@@ -405,6 +405,11 @@ public:
   void HandlePragmaSystemHeader(Token &SysHeaderTok);
   void HandlePragmaPushMacro(Token &Tok);
   void HandlePragmaPopMacro(Token &Tok);
+  /// How a message pragma reports its text.
+  enum class PragmaMessageKind { Message, Warning, Error };
+  /// #pragma message, GCC warning and GCC error: a string, optionally in
+  /// parentheses, reported as a diagnostic of its own.
+  void HandlePragmaMessage(Token &NameTok, PragmaMessageKind Kind);
   /// The regions that must end in the file that opened them.
   enum class PragmaRegion { ARCCFCodeAudited, AssumeNonNull };
   /// "begin" or "end" of a region, read after its pragma name NameTok.

@@ -126,6 +126,44 @@ TEST(PragmaTest, PushAndPopMacro) {
   runRows(ROWS(Rows), C99);
 }
 
+TEST(PragmaTest, Messages) {
+  static const Row Rows[] = {
+      {"message", "#pragma message \"hello\"\nx\n", "x", "hello\n"},
+      {"in parentheses, joined",
+       "#define W \"world\"\n#pragma message(\"hello \" W)\n", "",
+       "hello world\n"},
+      {"GCC warning", "#pragma GCC warning \"careful\"\n", "", "careful\n"},
+      {"GCC error", "#pragma GCC error \"stop\"\n", "", "stop\n"},
+      {"no string", "#pragma message x\n", "",
+       "expected string literal in pragma message\n"},
+      {"no closing parenthesis", "#pragma message(\"a\"\n", "",
+       "expected ')'\n"},
+      {"extra tokens", "#pragma GCC warning \"a\" b\n", "",
+       "extra tokens at end of #pragma GCC warning directive\na\n"},
+      {"from an operator", "_Pragma(\"message(\\\"m\\\")\") y\n", "y",
+       "m\n"},
+  };
+  runRows(ROWS(Rows), C99);
+
+  // The message pragmas differ in their level only.
+  struct {
+    const char *Text;
+    DiagnosticsEngine::Level Level;
+  } static const Levels[] = {
+      {"#pragma message \"a\"\n", DiagnosticsEngine::Warning},
+      {"#pragma GCC warning \"a\"\n", DiagnosticsEngine::Warning},
+      {"#pragma GCC error \"a\"\n", DiagnosticsEngine::Error},
+  };
+  for (const auto &L : Levels) {
+    SCOPED_TRACE(L.Text);
+    PreprocessorFixture F;
+    F.LangOpts = makeOptions(C99);
+    F.preprocess(L.Text);
+    ASSERT_EQ(1u, F.Recorded.size());
+    EXPECT_EQ(L.Level, F.Recorded[0].Level);
+  }
+}
+
 TEST(PragmaTest, Regions) {
   static const Row Rows[] = {
       {"balanced",
