@@ -255,6 +255,12 @@ public:
   bool ShouldEnterIncludeFile(Preprocessor &PP, const FileEntry *File,
                               bool isImport, bool ModulesEnabled, Module *M);
   oxil::StringRef getUniqueFrameworkName(oxil::StringRef Framework);
+  /// The directory the framework cache holds for FrameworkName, or null.
+  const DirectoryEntry *
+  getCachedFrameworkDirectory(oxil::StringRef FrameworkName) const {
+    auto It = FrameworkMap.find(FrameworkName);
+    return It == FrameworkMap.end() ? nullptr : It->getValue().Directory;
+  }
   /// Marks File include-once, as a pragma does.
   void MarkFileIncludeOnce(const FileEntry *File) {
     HeaderFileInfo &FI = getFileInfo(File);
