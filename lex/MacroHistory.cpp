@@ -18,10 +18,16 @@ using namespace oxil;
 
 namespace quorl {
 
-bool Preprocessor::needModuleMacros() const {
-  // Module macros are made while a submodule is built; no submodule is
-  // ever entered by this preprocessor.
-  return false;
+void Preprocessor::MacroState::setOverriddenMacros(
+    Preprocessor &PP, ArrayRef<ModuleMacro *> Overrides) {
+  if (!Info) {
+    // The plain form has no list to replace.
+    if (Overrides.empty())
+      return;
+    Info = PP.makeModuleInfo(Latest);
+  }
+  Info->OverriddenMacros.assign(Overrides.begin(), Overrides.end());
+  Info->ActiveModuleMacrosGeneration = 0;
 }
 
 Preprocessor::ModuleMacroInfo *

@@ -14,6 +14,7 @@
 #include "basic/IdentifierTable.h"
 #include "basic/SourceManager.h"
 #include "basic/TargetInfo.h"
+#include "lex/HeaderSearch.h"
 #include "lex/Lexer.h"
 #include "lex/MacroInfo.h"
 #include "lex/Preprocessor.h"
@@ -242,6 +243,75 @@ void Preprocessor::registerBuiltinMacros() {
   }
 }
 
+bool Preprocessor::EvaluateHasIncludeCommon(Token &Tok, IdentifierInfo *II,
+                                            const DirectoryLookup *LookupFrom,
+                                            const FileEntry *LookupFromFile) {
+  SourceLocation BuiltinLoc = Tok.getLocation();
+
+  // 2. A header name may stand where "(" should.
+  do {
+    if (LexHeaderName(Tok))
+      return false;
+  } while (Tok.is(tok::comment));
+
+  // 3.
+  SourceLocation LParenLoc;
+  if (Tok.isNot(tok::left_paren)) {
+    Diag(getLocForEndOfToken(BuiltinLoc), diag::err_pp_expected_after)
+        << II << "'('";
+    if (Tok.isNot(tok::header_name))
+      return false;
+  } else {
+    LParenLoc = Tok.getLocation();
+    if (LexHeaderName(Tok))
+      return false;
+    if (Tok.isNot(tok::header_name)) {
+      Diag(Tok.getLocation(), diag::err_pp_expects_filename);
+      return false;
+    }
+  }
+
+  // 4.
+  SmallString<128> FilenameBuffer;
+  bool Invalid = false;
+  StringRef Filename = getSpelling(Tok, FilenameBuffer, &Invalid);
+  if (Invalid)
+    return false;
+  SourceLocation FilenameLoc = Tok.getLocation();
+  LexNonComment(Tok);
+  if (Tok.isNot(tok::right_paren)) {
+    Diag(getLocForEndOfToken(FilenameLoc), diag::err_pp_expected_after)
+        << II << "')'";
+    if (LParenLoc.isValid())
+      Diag(LParenLoc, diag::note_matching) << "'('";
+    return false;
+  }
+
+  // 5.
+  bool IsAngled = GetIncludeFilenameSpelling(FilenameLoc, Filename);
+  if (Filename.empty())
+    return false;
+
+  // 6.
+  const DirectoryLookup *CurDir;
+  Optional<FileEntryRef> File =
+      LookupFile(FilenameLoc, Filename, IsAngled, LookupFrom, LookupFromFile,
+                 CurDir, nullptr, nullptr, nullptr, nullptr, nullptr);
+
+  // 7.
+  if (Observer) {
+    SrcMgr::CharacteristicKind Kind = SrcMgr::C_User;
+    if (File)
+      Kind = static_cast<SrcMgr::CharacteristicKind>(
+          Headers.getFileInfo(&File->getFileEntry()).DirectoryCharacteristic);
+    Observer->HasIncludeChecked(FilenameLoc, Filename, IsAngled,
+                                File ? &File->getFileEntry() : nullptr, Kind);
+  }
+
+  // 8.
+  return File.hasValue();
+}
+
 void Preprocessor::ComputeDATE_TIME() {
   std::time_t Now = TimeSource ? TimeSource() : std::time(nullptr);
   std::tm *TM = std::localtime(&Now);
@@ -365,8 +435,16 @@ void Preprocessor::ExpandBuiltinMacro(Token &Tok) {
       Tok.setKind(tok::identifier);
       return;
     }
-    report_fatal_error("the preprocessor cannot look headers up in this "
-                       "build");
+    const DirectoryLookup *LookupFrom = nullptr;
+    const FileEntry *LookupFromFile = nullptr;
+    if (Is(BI_HasIncludeNext))
+      getIncludeNextStart(TokLoc, LookupFrom, LookupFromFile);
+    bool Found = EvaluateHasIncludeCommon(Tok, II, LookupFrom, LookupFromFile);
+    // Without its ")" the check yields no value.
+    if (Tok.isNot(tok::right_paren))
+      return;
+    OS << (Found ? 1 : 0);
+    Tok.setKind(tok::numeric_constant);
   } else if (Is(BI_ModuleName)) {
     OS << LangOpts.CurrentModuleName;
     IdentifierInfo *ModuleII = getIdentifierInfo(LangOpts.CurrentModuleName);

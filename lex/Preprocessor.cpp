@@ -85,10 +85,14 @@ bool Preprocessor::isMacroDefinedInLocalModule(const IdentifierInfo *II,
                                                Module *M) const {
   if (!II->hasMacroDefinition())
     return false;
-  // Macro states are kept only for code outside every submodule so far, so
-  // no module has a state of its own that could define II.
-  (void)M;
-  return false;
+  auto State = StatesBySubmodule.find(M);
+  if (State == StatesBySubmodule.end())
+    return false;
+  auto Macro = State->second.MacroStates.find(II);
+  if (Macro == State->second.MacroStates.end())
+    return false;
+  MacroDirective *MD = Macro->second.getLatest();
+  return MD && MD->isDefined();
 }
 
 Module *Preprocessor::getCurrentModule() {
@@ -138,7 +142,7 @@ void Preprocessor::Lex(Token &Result) {
       ReturnedToken = true;
       break;
     case LexerKind::AfterModuleImport:
-      ReturnedToken = lexAfterModuleImport(Result);
+      ReturnedToken = LexAfterModuleImport(Result);
       break;
     }
   } while (!ReturnedToken);
@@ -153,8 +157,10 @@ void Preprocessor::Lex(Token &Result) {
     Result.setIdentifierInfo(nullptr);
   }
 
-  // 4. The import-sequence tracker belongs to module imports, which this
-  // preprocessor does not read.
+  // 4.
+  if (LangOpts.CxxStandardModules && LexNesting == 1 &&
+      !Result.getFlag(Token::Replayed))
+    trackImportSequence(Result);
 
   // 5.
   PreviousWasAt = Result.is(tok::at);
@@ -170,11 +176,6 @@ void Preprocessor::LexUnexpandedToken(Token &Result) {
   MacroExpansionDisabled = true;
   Lex(Result);
   MacroExpansionDisabled = OldDisabled;
-}
-
-bool Preprocessor::lexAfterModuleImport(Token &) {
-  report_fatal_error("the preprocessor cannot read module imports in this "
-                     "build");
 }
 
 //===----------------------------------------------------------------------===//
@@ -278,8 +279,12 @@ bool Preprocessor::HandleIdentifier(Token &Identifier) {
        Identifier.is(tok::keyword_import)) &&
       !ReadingMacroArguments && !MacroExpansionDisabled &&
       (LangOpts.ModuleSemantics || LangOpts.DebuggerMode) &&
-      TopKind != LexerKind::Caching)
+      TopKind != LexerKind::Caching) {
+    ImportWordLocation = Identifier.getLocation();
+    ImportNamePath.clear();
+    ExpectNameComponent = true;
     TopKind = LexerKind::AfterModuleImport;
+  }
 
   // 7.
   return true;

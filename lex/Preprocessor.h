@@ -20,6 +20,7 @@
 #include "basic/Token.h"
 #include "lex/Lexer.h"
 #include "lex/MacroInfo.h"
+#include "lex/ModuleMap.h"
 #include "lex/ModuleProvider.h"
 #include "lex/Pragma.h"
 #include "lex/PreprocessorLexer.h"
@@ -29,6 +30,7 @@
 #include "support/Allocator.h"
 #include "support/ArrayRef.h"
 #include "support/DenseMap.h"
+#include "support/Optional.h"
 #include "support/SmallPtrSet.h"
 #include "support/SmallVector.h"
 #include "support/StringRef.h"
@@ -46,8 +48,10 @@
 
 namespace quorl {
 
+class DirectoryEntry;
 class DirectoryLookup;
 class FileEntry;
+class FileEntryRef;
 class FileManager;
 class HeaderSearch;
 class IdentifierInfo;
@@ -85,6 +89,27 @@ public:
   virtual ~PreprocessorObserver();
   virtual void FileTransition(SourceLocation, FileChangeReason,
                               SrcMgr::CharacteristicKind, FileID) {}
+  /// An include named a file that is known to add nothing.
+  virtual void IncludeSkipped(const FileEntry &, const Token &,
+                              SrcMgr::CharacteristicKind) {}
+  /// An include names no file; true when RecoveryPath names a directory
+  /// to search as well.
+  virtual bool HeaderMissing(oxil::StringRef,
+                             oxil::SmallVectorImpl<char> &RecoveryPath) {
+    (void)RecoveryPath;
+    return false;
+  }
+  /// An include directive was read: hash, directive, name as looked up,
+  /// angled, the name's range, the file (or null), search and relative
+  /// path, the module imported instead (or null), the file's kind.
+  virtual void IncludeSeen(SourceLocation, const Token &, oxil::StringRef,
+                           bool, CharSourceRange, const FileEntry *,
+                           oxil::StringRef, oxil::StringRef, const Module *,
+                           SrcMgr::CharacteristicKind) {}
+  virtual void SubmoduleBegun(Module *, SourceLocation, bool) {}
+  virtual void SubmoduleEnded(Module *, SourceLocation, bool) {}
+  /// An import declaration was read; the module is null when none loaded.
+  virtual void ModuleImported(SourceLocation, ModuleIdPath, const Module *) {}
   virtual void MacroExpanded(const Token &, const MacroDefinition &,
                              SourceRange, const MacroArgs *) {}
   virtual void DefineSeen(const Token &, const MacroDirective *) {}
@@ -92,6 +117,10 @@ public:
                          const MacroDirective *) {}
   virtual void DefinedChecked(const Token &, const MacroDefinition &,
                               SourceRange) {}
+  /// __has_include or __has_include_next looked a name up.
+  virtual void HasIncludeChecked(SourceLocation, oxil::StringRef, bool,
+                                 const FileEntry *,
+                                 SrcMgr::CharacteristicKind) {}
   virtual void IfSeen(SourceLocation, SourceRange, unsigned) {}
   virtual void ElifSeen(SourceLocation, SourceRange, unsigned,
                         SourceLocation) {}
@@ -176,6 +205,10 @@ public:
         return Info->OverriddenMacros;
       return {};
     }
+    /// Replaces the overridden list; the first non-empty list turns the
+    /// state into its module form.
+    void setOverriddenMacros(Preprocessor &PP,
+                             oxil::ArrayRef<ModuleMacro *> Overrides);
 
   private:
     MacroDirective *Latest = nullptr;
@@ -240,8 +273,8 @@ public:
   /// How many tokens the expanded-token store holds now.
   size_t getExpandedTokenStoreSize() const { return ExpandedTokens.size(); }
 
-  /// Whether II is a macro defined by module M itself. Until per-submodule
-  /// macro states exist no module has any, so this is false.
+  /// Whether II is a macro defined by module M itself, in M's own macro
+  /// state.
   bool isMacroDefinedInLocalModule(const IdentifierInfo *II, Module *M) const;
   /// The module being built, found through header search; null when none
   /// is.
@@ -497,6 +530,93 @@ public:
   void setPredefinesFileID(FileID FID) { PredefinesFile = FID; }
 
   //===--------------------------------------------------------------------===//
+  // Include directives (PPDirectivesInclude.cpp).
+
+  /// What an include or a header-unit import came to, with its module.
+  struct ImportAction {
+    enum ActionKind {
+      None = 0,
+      ModuleBegin = 1,         // the header was entered as its submodule
+      ModuleImport = 2,        // its module was imported instead
+      SkippedModuleImport = 3, // known to add nothing; the module it is of
+    };
+    ActionKind Kind = None;
+    Module *ModuleForHeader = nullptr;
+    ImportAction() = default;
+    ImportAction(ActionKind K, Module *M = nullptr)
+        : Kind(K), ModuleForHeader(M) {}
+  };
+
+  /// #include (and the others) whose directive name token is IncludeTok;
+  /// the search starts at LookupFrom, or after the file LookupFromFile.
+  void HandleIncludeDirective(SourceLocation HashLoc, Token &IncludeTok,
+                              const DirectoryLookup *LookupFrom = nullptr,
+                              const FileEntry *LookupFromFile = nullptr);
+  void HandleIncludeNextDirective(SourceLocation HashLoc, Token &IncludeTok);
+  void HandleImportDirective(SourceLocation HashLoc, Token &ImportTok);
+  void HandleMicrosoftImportDirective(Token &Tok);
+  void HandleIncludeMacrosDirective(SourceLocation HashLoc, Token &Tok);
+  /// The common part of includes and header-unit imports; HashLoc is
+  /// invalid for an import declaration.
+  ImportAction
+  HandleHeaderIncludeOrImport(SourceLocation HashLoc, Token &IncludeTok,
+                              Token &FilenameTok, SourceLocation EndLoc,
+                              const DirectoryLookup *LookupFrom = nullptr,
+                              const FileEntry *LookupFromFile = nullptr);
+  /// Finds the file an include name denotes from the current file.
+  oxil::Optional<FileEntryRef>
+  LookupFile(SourceLocation FilenameLoc, oxil::StringRef Filename,
+             bool isAngled, const DirectoryLookup *FromDir,
+             const FileEntry *FromFile, const DirectoryLookup *&CurDir,
+             oxil::SmallVectorImpl<char> *SearchPath,
+             oxil::SmallVectorImpl<char> *RelativePath,
+             ModuleMap::KnownHeader *SuggestedModule, bool *IsMapped,
+             bool *IsFrameworkFound, bool SkipCache = false);
+  /// Strips the delimiters off Buffer; true when it was angled. A malformed
+  /// or empty name is reported and Buffer emptied.
+  bool GetIncludeFilenameSpelling(SourceLocation Loc,
+                                  oxil::StringRef &Buffer);
+  /// Enters a stream of one annotation token over Range.
+  void EnterAnnotationToken(SourceRange Range, tok::TokenKind Kind,
+                            void *AnnotationVal);
+  /// The module the code at Loc belongs to, or null.
+  Module *getModuleForLocation(SourceLocation Loc);
+  /// Whether M cannot be used; the reason has been reported when so.
+  static bool checkModuleIsAvailable(const LangOptions &LangOpts,
+                                     const TargetInfo &Target,
+                                     DiagnosticsEngine &Diags, Module *M);
+  /// Whether M is (part of) the module being built under those names.
+  static bool isForModuleBuilding(Module *M, oxil::StringRef CurrentModule,
+                                  oxil::StringRef ModuleNameSetting);
+  /// The directory that stands for the main file's when it has no file.
+  void setMainFileDir(const DirectoryEntry *Dir) { MainFileDirectory = Dir; }
+  void SetSuppressIncludeNotFoundError(bool V) {
+    SuppressMissingIncludeError = V;
+  }
+  bool isIncludeDepthLimitHit() const { return IncludeDepthLimitHit; }
+
+  //===--------------------------------------------------------------------===//
+  // Module imports and submodules (PPModuleImports.cpp).
+
+  /// The reader of the tokens after an import word; true when Result is
+  /// complete.
+  bool LexAfterModuleImport(Token &Result);
+  /// Appends the tokens up to the end of an import declaration.
+  void CollectPpImportSuffix(oxil::SmallVectorImpl<Token> &Toks);
+  void EnterSubmodule(Module *M, SourceLocation ImportLoc, bool ForPragma);
+  /// Leaves the innermost submodule if it was entered the same way.
+  Module *LeaveSubmodule(bool ForPragma);
+  void makeModuleVisible(Module *M, SourceLocation Loc);
+  /// The submodule being built now, or null.
+  Module *getCurrentSubmodule() const {
+    return SubmodulesInProgress.empty() ? nullptr
+                                        : SubmodulesInProgress.back().Submodule;
+  }
+  unsigned getNumSubmodulesInProgress() const {
+    return static_cast<unsigned>(SubmodulesInProgress.size());
+  }
+
+  //===--------------------------------------------------------------------===//
   // Builtin macros.
 
   /// The builtin macros by role.
@@ -672,13 +792,11 @@ private:
   /// A token lexer, parked or new.
   std::unique_ptr<TokenLexer> takeTokenLexer();
   void parkTokenLexer(std::unique_ptr<TokenLexer> TL);
-  bool lexAfterModuleImport(Token &Result);
   bool isFileLexer(const IncludeStackInfo &I) const;
   bool isFileLexer(const Lexer *L, const PreprocessorLexer *P) const;
   void dispatchDirective(Token &Result, bool ReadAnyTokensBeforeDirective,
                          bool ImmediatelyAfterHeaderGuard,
                          SourceLocation HashLoc);
-  [[noreturn]] void directiveNotBuilt(const Token &NameTok);
   void registerPragmas();
   /// Marks the file being lexed as one that is entered once.
   void markCurrentFileIncludeOnce();
@@ -695,6 +813,37 @@ private:
   getSkippedRangeForExcludedConditionalBlock(SourceLocation HashLoc);
   /// Whether a block at DirectiveLoc that would be skipped is entered.
   bool keepsExcludedBlock(SourceLocation DirectiveLoc) const;
+  oxil::Optional<FileEntryRef> LookupHeaderIncludeOrImport(
+      const DirectoryLookup *&CurDir, oxil::StringRef &Filename,
+      SourceLocation FilenameLoc, CharSourceRange FilenameRange,
+      const Token &FilenameTok, bool &IsFrameworkFound, bool IsImportDecl,
+      bool &IsMapped, const DirectoryLookup *LookupFrom,
+      const FileEntry *LookupFromFile, oxil::StringRef &LookupFilename,
+      oxil::SmallVectorImpl<char> &RelativePath,
+      oxil::SmallVectorImpl<char> &SearchPath,
+      ModuleMap::KnownHeader &SuggestedModule, bool isAngled);
+  /// Where #include_next and __has_include_next start from the current
+  /// file; DirectiveLoc takes the warnings.
+  void getIncludeNextStart(SourceLocation DirectiveLoc,
+                           const DirectoryLookup *&Lookup,
+                           const FileEntry *&LookupFromFile);
+  /// Reads the operand of __has_include and looks it up; whether a file
+  /// was found. Tok is left on the last token read.
+  bool EvaluateHasIncludeCommon(Token &Tok, IdentifierInfo *II,
+                               const DirectoryLookup *LookupFrom,
+                               const FileEntry *LookupFromFile);
+  void recordIncludeGuard();
+  /// Warns when the spelling of an include differs in letter case from
+  /// the found file's real path.
+  void checkIncludePathCase(const FileEntry &File, oxil::StringRef Filename,
+                            oxil::StringRef LookupFilename,
+                            const Token &FilenameTok,
+                            CharSourceRange FilenameRange, bool IsMapped,
+                            bool IsAngled, SrcMgr::CharacteristicKind Kind);
+  /// Whether includes look for the modules their headers belong to.
+  bool wantsModuleLookup() const;
+  void checkUmbrellaHeaders();
+  void diagnoseMissingHeaderInUmbrellaDir(const Module &Mod);
   void ExpandBuiltinMacro(Token &Tok);
   void registerBuiltinMacros();
   /// Reads a line number; true after an error (the line is discarded).
@@ -800,6 +949,86 @@ private:
   PreprocessorCompletionHandler *CompletionHandler = nullptr;
   ExternalPreprocessorSource *External = nullptr;
   ModuleProvider *Provider = nullptr;
+
+  // Include directives.
+  bool IncludeDepthLimitHit = false;
+  bool SuppressMissingIncludeError = false;
+  const DirectoryEntry *MainFileDirectory = nullptr;
+
+  /// Where the C++ import-sequence tracker stands between top-level
+  /// token sequences.
+  class ImportSeq {
+  public:
+    enum State : int {
+      MidSequence = 0,   // inside a top-level sequence
+      SequenceStart = -1, // a new sequence may begin
+      SeenExport = -2,   // "export" began the sequence
+      SeenImport = -3,   // "import" began it
+    };
+    explicit ImportSeq(int S) : S(S) {}
+    void handleOpenBracket() { S = (S > 0 ? S : 0) + 1; }
+    void handleCloseBracket() { S = S > 0 ? S - 1 : 0; }
+    void handleCloseBrace() {
+      handleCloseBracket();
+      if (S == 0 && !HeaderNameSeen)
+        S = SequenceStart;
+    }
+    void handleSemi() {
+      if (S <= 0) {
+        S = SequenceStart;
+        HeaderNameSeen = false;
+      }
+    }
+    void handleHeaderName() {
+      if (S == SeenImport)
+        HeaderNameSeen = true;
+      handleMisc();
+    }
+    void handleExport() {
+      if (S == SequenceStart)
+        S = SeenExport;
+      else if (S <= 0)
+        S = MidSequence;
+    }
+    /// True when the import word starts an import here.
+    bool handleImport() {
+      if (S == SequenceStart || S == SeenExport) {
+        S = SeenImport;
+        return true;
+      }
+      if (S <= 0)
+        S = MidSequence;
+      return false;
+    }
+    void handleMisc() {
+      if (S <= 0)
+        S = MidSequence;
+    }
+    int getState() const { return S; }
+
+  private:
+    int S;
+    bool HeaderNameSeen = false;
+  };
+  ImportSeq ImportSeqState{ImportSeq::SequenceStart};
+  void trackImportSequence(Token &Result);
+
+  // The module-import reader.
+  SourceLocation ImportWordLocation;
+  oxil::SmallVector<std::pair<IdentifierInfo *, SourceLocation>, 2>
+      ImportNamePath;
+  bool ExpectNameComponent = false;
+
+  /// One submodule being built.
+  struct BuildingSubmoduleInfo {
+    Module *Submodule;
+    SourceLocation EntryLocation;
+    bool ByPragma;
+    SubmoduleState *EnclosingState;
+    unsigned EnclosingNameCount;
+  };
+  std::vector<BuildingSubmoduleInfo> SubmodulesInProgress;
+  std::map<Module *, SubmoduleState> StatesBySubmodule;
 
   IdentifierInfo *Ident__VA_ARGS__ = nullptr;
   IdentifierInfo *Ident__VA_OPT__ = nullptr;

@@ -245,11 +245,6 @@ void Preprocessor::HandleDirective(Token &Result) {
                     ImmediatelyAfterTopLevelIfndef, HashLoc);
 }
 
-void Preprocessor::directiveNotBuilt(const Token &NameTok) {
-  report_fatal_error(Twine("the preprocessor cannot handle #") +
-                     getSpelling(NameTok) + " in this build");
-}
-
 void Preprocessor::dispatchDirective(Token &Result,
                                      bool ReadAnyTokensBeforeDirective,
                                      bool ImmediatelyAfterHeaderGuard,
@@ -316,13 +311,14 @@ void Preprocessor::dispatchDirective(Token &Result,
       return HandleElseDirective(Result, hashToken(HashLoc));
     case tok::pp_keyword_endif:
       return HandleEndifDirective(Result);
-    // Includes are read by handlers this preprocessor does not
-    // carry yet: reaching one is a fatal error, never a silent skip.
     case tok::pp_keyword_include:
+      return HandleIncludeDirective(HashLoc, Result);
     case tok::pp_keyword___include_macros:
+      return HandleIncludeMacrosDirective(HashLoc, Result);
     case tok::pp_keyword_import:
+      return HandleImportDirective(HashLoc, Result);
     case tok::pp_keyword_include_next:
-      directiveNotBuilt(Result);
+      return HandleIncludeNextDirective(HashLoc, Result);
     case tok::pp_keyword___public_macro:
       if (LangOpts.ModuleSemantics)
         return HandleMacroVisibilityDirective(/*IsPublic=*/true);

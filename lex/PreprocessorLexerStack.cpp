@@ -10,6 +10,7 @@
 
 #include "basic/IdentifierTable.h"
 #include "basic/SourceManager.h"
+#include "lex/HeaderSearch.h"
 #include "lex/Lexer.h"
 #include "lex/TokenLexer.h"
 #include "support/MemoryBuffer.h"
@@ -288,12 +289,65 @@ void Preprocessor::PropagateLineStartLeadingSpaceInfo(Token &Result) {
 // Ends
 //===----------------------------------------------------------------------===//
 
-bool Preprocessor::HandleEndOfFile(Token &Result, bool IsEndOfMacro) {
-  // 1. Pragma-opened module regions belong to module imports, which are
-  // not read here; no file is ever entered as part of a module.
+/// Forms, at the end position of the current file lexer, the token that
+/// tells the client the submodule M was left.
+static void formModuleEnd(Lexer &L, const char *EndPos, Token &Result,
+                          Module *M) {
+  Result.startToken();
+  L.setBufferLocation(EndPos);
+  L.FormTokenWithChars(Result, EndPos, tok::annotation_module_end);
+  Result.setAnnotationEndLoc(Result.getLocation());
+  Result.setAnnotationValue(M);
+}
 
-  // 2. Recording include guards needs header search, which this
-  // preprocessor does not consult.
+void Preprocessor::recordIncludeGuard() {
+  const MultipleIncludeOpt &Guard = TopSourceLexer->MIOpt;
+  const IdentifierInfo *ControllingMacro = Guard.getControllingMacro();
+  // Tokens after the closing #endif spoil the guard.
+  if (!ControllingMacro || Guard.getHasReadAnyTokensVal())
+    return;
+  const FileEntry *FE = SM.getFileEntryForID(TopSourceLexer->getFileID());
+  if (!FE)
+    return;
+  Headers.SetFileControllingMacro(FE, ControllingMacro);
+  if (MacroInfo *MI = getMacroInfo(ControllingMacro))
+    MI->setUsedForHeaderGuard(true);
+
+  // "#ifndef FOO_H" then "#define FOO_HH" looks like a typo in the guard.
+  const IdentifierInfo *DefinedMacro = Guard.getDefinedMacro();
+  if (!DefinedMacro || DefinedMacro == ControllingMacro ||
+      getMacroDefinition(ControllingMacro) ||
+      Headers.getFileInfo(FE).IncludeCount != 1)
+    return;
+  StringRef GuardName = ControllingMacro->getName();
+  StringRef DefinedName = DefinedMacro->getName();
+  unsigned Bound = std::max(GuardName.size(), DefinedName.size()) / 2;
+  if (GuardName.edit_distance(DefinedName, /*AllowReplacements=*/true,
+                              Bound) > Bound)
+    return;
+  Diag(Guard.getMacroLoc(), diag::warn_pp_header_guard_mismatch)
+      << SourceRange(Guard.getMacroLoc()) << ControllingMacro;
+  Diag(Guard.getDefinedLoc(), diag::note_pp_define_did_you_mean)
+      << DefinedMacro << ControllingMacro
+      << FixItHint::CreateReplacement(SourceRange(Guard.getDefinedLoc()),
+                                      GuardName);
+}
+
+bool Preprocessor::HandleEndOfFile(Token &Result, bool IsEndOfMacro) {
+  // 1. A module region opened by a pragma must end in its own file.
+  bool LeavingSubmodule = TopFileLexer && TopEnteredModule;
+  if ((LeavingSubmodule || IncludeMacroStack.empty()) && TopFileLexer &&
+      !SubmodulesInProgress.empty() && SubmodulesInProgress.back().ByPragma) {
+    Diag(SubmodulesInProgress.back().EntryLocation,
+         diag::err_pp_module_begin_without_module_end);
+    Module *M = LeaveSubmodule(/*ForPragma=*/true);
+    formModuleEnd(*TopFileLexer, getCurLexerEndPos(), Result, M);
+    return true;
+  }
+
+  // 2.
+  if (TopSourceLexer)
+    recordIncludeGuard();
 
   // 3. The regions a pragma opened end with their file.
   if (!IsEndOfMacro && !(TopFileLexer && TopFileLexer->isPragmaLexer()))
@@ -327,6 +381,12 @@ bool Preprocessor::HandleEndOfFile(Token &Result, bool IsEndOfMacro) {
       LeavingPredefines = PredefinesFile.isValid() && ExitedFID == PredefinesFile;
     }
 
+    // 4.3.
+    if (LeavingSubmodule) {
+      Module *M = LeaveSubmodule(/*ForPragma=*/false);
+      formModuleEnd(*TopFileLexer, getCurLexerEndPos(), Result, M);
+    }
+
     // 4.4.
     bool FoundThroughHeader =
         !IsEndOfMacro && ExitedFID.isValid() && creatingPCHWithThroughHeader() &&
@@ -353,7 +413,7 @@ bool Preprocessor::HandleEndOfFile(Token &Result, bool IsEndOfMacro) {
     if (!FoundThroughHeader || !TopSourceLexer ||
         !(isInPrimaryFile() ||
           TopSourceLexer->getFileID() == PredefinesFile))
-      return false;
+      return LeavingSubmodule;
   }
 
   // 5. The main file ends.
@@ -375,6 +435,8 @@ bool Preprocessor::HandleEndOfFile(Token &Result, bool IsEndOfMacro) {
   if (TheUnitKind == UnitKind::Complete)
     for (unsigned Raw : UnusedMacroLocations)
       Diag(SourceLocation::getFromRawEncoding(Raw), diag::pp_macro_not_used);
+  if (LangOpts.ModuleBuildKind != 0)
+    checkUmbrellaHeaders();
   return true;
 }
 

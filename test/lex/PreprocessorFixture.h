@@ -125,11 +125,26 @@ public:
     }
   }
 
+  /// Makes the file Path of the file system the main file.
+  bool setMainFile(const std::string &Path) {
+    auto File = FileMgr.getFile(Path);
+    if (!File)
+      return false;
+    SM.setMainFileID(SM.createFileID(*File, SourceLocation(), SrcMgr::C_User));
+    return true;
+  }
+
   /// Preprocesses Text as the main file to its end and spells the tokens:
   /// a line break before each token that starts a line (but the first), a
   /// blank before one with leading space.
   std::string preprocess(const std::string &Text) {
     setMainText(Text);
+    return preprocessMain();
+  }
+
+  /// Preprocesses the main file as preprocess does; an annotation token
+  /// is spelled as "[kind module]".
+  std::string preprocessMain() {
     Preprocessor &P = PP();
     if (P.EnterMainSourceFile())
       return "<cannot enter>";
@@ -145,6 +160,14 @@ public:
         Out += ' ';
       // Tokens made without text (the parentheses a repaired call gets)
       // are shown by their kind.
+      if (Tok.isAnnotation()) {
+        std::string Name = tok::getTokenName(Tok.getKind());
+        Out += "[" + Name.substr(sizeof("annotation_") - 1);
+        if (auto *M = static_cast<Module *>(Tok.getAnnotationValue()))
+          Out += " " + M->getFullModuleName();
+        Out += "]";
+        continue;
+      }
       const char *Punct = tok::getPunctuatorSpelling(Tok.getKind());
       if (Tok.getLength() == 0 && Punct)
         Out += Punct;

@@ -161,18 +161,4 @@ TEST(PreprocessorHandOverTest, TheEndOfTheMainFileIsHandedOver) {
   EXPECT_TRUE(T.is(tok::end_of_file));
 }
 
-TEST(PreprocessorHandOverTest, UnbuiltDirectivesEndTheProcess) {
-  // Includes belong to handlers not in this build.
-  EXPECT_EXIT(
-      {
-        PPFixture F("#include <a.h>\n", makeOptions(CXX17));
-        F.PP.EnterMainSourceFile();
-        Token T;
-        F.PP.Lex(T);
-      },
-      ::testing::ExitedWithCode(1),
-      "^OXIL ERROR: the preprocessor cannot handle #include in this "
-      "build\n$");
-}
-
 } // namespace
