@@ -73,8 +73,8 @@ void Preprocessor::trackImportSequence(Token &Result) {
   ImportSeqState.handleMisc();
 }
 
-void Preprocessor::CollectPpImportSuffix(SmallVectorImpl<Token> &Toks) {
-  unsigned BracketDepth = 0;
+void Preprocessor::CollectPpImportSuffix(SmallVectorImpl<Token> &Toks,
+                                         unsigned BracketDepth) {
   for (;;) {
     Toks.emplace_back();
     Lex(Toks.back());
@@ -182,11 +182,16 @@ bool Preprocessor::LexAfterModuleImport(Token &Result) {
   if (ImportNamePath.empty() || Result.is(tok::end_of_file))
     return true;
 
-  // 7. The declaration must end with ";" at the outer level.
+  // 7. The declaration must end with ";" at the outer level; a bracket
+  // that opens the rest counts, or "import m [[attr]];" would end early.
   SourceLocation SemiLoc = Result.getLocation();
   if (Result.isNot(tok::semicolon)) {
     Suffix.push_back(Result);
-    CollectPpImportSuffix(Suffix);
+    CollectPpImportSuffix(
+        Suffix,
+        Result.isOneOf(tok::left_paren, tok::left_bracket, tok::left_brace)
+            ? 1
+            : 0);
     if (Suffix.back().isNot(tok::semicolon)) {
       enterSuffix();
       return false;

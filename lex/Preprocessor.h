@@ -601,8 +601,10 @@ public:
   /// The reader of the tokens after an import word; true when Result is
   /// complete.
   bool LexAfterModuleImport(Token &Result);
-  /// Appends the tokens up to the end of an import declaration.
-  void CollectPpImportSuffix(oxil::SmallVectorImpl<Token> &Toks);
+  /// Appends the tokens up to the end of an import declaration, with
+  /// BracketDepth brackets already open.
+  void CollectPpImportSuffix(oxil::SmallVectorImpl<Token> &Toks,
+                             unsigned BracketDepth = 0);
   void EnterSubmodule(Module *M, SourceLocation ImportLoc, bool ForPragma);
   /// Leaves the innermost submodule if it was entered the same way.
   Module *LeaveSubmodule(bool ForPragma);

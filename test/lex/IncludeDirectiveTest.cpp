@@ -167,6 +167,38 @@ TEST(IncludeDirectiveTest, GuardsAndImportEnterOnce) {
   runTreeRows(ROWS(MS), Compat);
 }
 
+TEST(IncludeDirectiveTest, PragmaRegionsAndSettings) {
+  static const PPRow Rows[] = {
+      {"an include closes an audited region",
+       "#pragma quorl arc_cf_code_audited begin\n#include <u.h>\n"
+       "#pragma quorl arc_cf_code_audited end\n",
+       "unguarded",
+       "cannot #include files inside '#pragma quorl arc_cf_code_audited'\n"
+       "#pragma entered here\n"
+       "'#pragma quorl arc_cf_code_audited end' without an open region\n"},
+      {"an include closes an assume_nonnull region",
+       "#pragma quorl assume_nonnull begin\n#include <u.h>\n", "unguarded",
+       "cannot #include files inside '#pragma quorl assume_nonnull'\n"
+       "#pragma entered here\n"},
+      {"#pragma once is read back", "#include <once.h>\n#include <once.h>\n",
+       "once", ""},
+  };
+  for (const PPRow &R : Rows) {
+    SCOPED_TRACE(R.Name);
+    auto F = makeTree(R.Input);
+    F->addFile("/inc/once.h", "#pragma once\nonce\n");
+    EXPECT_EQ(R.Output, F->preprocessMain());
+    EXPECT_EQ(R.Diags, F->diagTexts());
+  }
+  // Single-file parsing enters no included file.
+  auto F = makeTree("#include <u.h>\nx\n");
+  PreprocessorSettings S;
+  S.SingleFileParse = true;
+  F->PP().setPreprocessorSettings(S);
+  EXPECT_EQ("x", F->preprocessMain());
+  EXPECT_EQ("", F->diagTexts());
+}
+
 TEST(IncludeDirectiveTest, DepthLimit) {
   // r.h includes itself; the limit is reported once, files entered before
   // stay out afterwards, new ones still come in.
