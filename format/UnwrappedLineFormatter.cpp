@@ -17,6 +17,7 @@
 #include "format/NamespaceEndCommentsFixer.h"
 #include "format/WhitespaceManager.h"
 #include "support/Allocator.h"
+#include "support/DenseMap.h"
 
 #include <algorithm>
 #include <climits>
@@ -162,6 +163,76 @@ template <typename T> struct ArenaAllocator {
   BumpPtrAllocator *Arena;
 };
 
+/// The fields of a line state that its order compares before the stack.
+/// States that agree in them form a class; the search's seen-set is kept
+/// as a hash map of classes, each with an ordered set of its stacks.
+struct StatePrefix {
+  const FormatToken *NextToken;
+  unsigned Column;
+  unsigned StartOfLineLevel;
+  unsigned LowestLevelOnLine;
+  unsigned StartOfStringLiteral;
+  bool LineContainsContinuedForLoopSection;
+  bool NoContinuation;
+
+  explicit StatePrefix(const LineState &State)
+      : NextToken(State.NextToken), Column(State.Column),
+        StartOfLineLevel(State.StartOfLineLevel),
+        LowestLevelOnLine(State.LowestLevelOnLine),
+        StartOfStringLiteral(State.StartOfStringLiteral),
+        LineContainsContinuedForLoopSection(
+            State.LineContainsContinuedForLoopSection),
+        NoContinuation(State.NoContinuation) {}
+  explicit StatePrefix(const FormatToken *Reserved)
+      : NextToken(Reserved), Column(0), StartOfLineLevel(0),
+        LowestLevelOnLine(0), StartOfStringLiteral(0),
+        LineContainsContinuedForLoopSection(false), NoContinuation(false) {}
+
+  bool operator==(const StatePrefix &O) const {
+    return NextToken == O.NextToken && Column == O.Column &&
+           StartOfLineLevel == O.StartOfLineLevel &&
+           LowestLevelOnLine == O.LowestLevelOnLine &&
+           StartOfStringLiteral == O.StartOfStringLiteral &&
+           LineContainsContinuedForLoopSection ==
+               O.LineContainsContinuedForLoopSection &&
+           NoContinuation == O.NoContinuation;
+  }
+};
+
+} // namespace
+} // namespace format
+} // namespace quorl
+
+namespace oxil {
+template <> struct DenseMapInfo<quorl::format::StatePrefix> {
+  using StatePrefix = quorl::format::StatePrefix;
+  using TokenInfo = DenseMapInfo<const quorl::format::FormatToken *>;
+  static StatePrefix getEmptyKey() {
+    return StatePrefix(TokenInfo::getEmptyKey());
+  }
+  static StatePrefix getTombstoneKey() {
+    return StatePrefix(TokenInfo::getTombstoneKey());
+  }
+  static unsigned getHashValue(const StatePrefix &P) {
+    uint64_t H = reinterpret_cast<uintptr_t>(P.NextToken);
+    for (uint64_t Field :
+         {uint64_t(P.Column), uint64_t(P.StartOfLineLevel),
+          uint64_t(P.LowestLevelOnLine), uint64_t(P.StartOfStringLiteral),
+          uint64_t(P.LineContainsContinuedForLoopSection) << 1 |
+              uint64_t(P.NoContinuation)})
+      H = (H ^ Field) * 0x9E3779B97F4A7C15ULL;
+    return unsigned(H >> 32);
+  }
+  static bool isEqual(const StatePrefix &A, const StatePrefix &B) {
+    return A == B;
+  }
+};
+} // namespace oxil
+
+namespace quorl {
+namespace format {
+namespace {
+
 /// Finds the cheapest layout of a line by a best-first search over the
 /// choice, before each token, of breaking or not.
 class OptimizingLineFormatter : public LineFormatter {
@@ -193,13 +264,21 @@ private:
   using QueueType =
       std::priority_queue<QueueItem, SmallVector<QueueItem, 32>, QueueOrder>;
 
-  struct CompareNodes {
+  /// The order of states within a prefix class, where the line states'
+  /// order comes down to their stacks.
+  struct CompareStacks {
     bool operator()(const StateNode *A, const StateNode *B) const {
-      return A->State < B->State;
+      return A->State.Stack.compare(B->State.Stack) < 0;
     }
   };
-  using SeenSet =
-      std::set<StateNode *, CompareNodes, ArenaAllocator<StateNode *>>;
+  using ClassSet =
+      std::set<StateNode *, CompareStacks, ArenaAllocator<StateNode *>>;
+  /// The seen-set: a state equals an earlier one when both agree in their
+  /// prefix and, unless either ignores its stack, in their stacks. Nodes
+  /// start ignoring stacks at one point of the search and never stop, so
+  /// from then on a class that exists holds an equal state. Classes that
+  /// only ever met such states have no set.
+  using SeenSet = DenseMap<StatePrefix, ClassSet *>;
 
   void addNextStateToQueue(unsigned Penalty, StateNode *PreviousNode,
                            bool NewLine, unsigned &Count, QueueType &Queue);
@@ -220,7 +299,7 @@ unsigned OptimizingLineFormatter::formatLine(const AnnotatedLine &Line,
     State.Stack.back().BreakBeforeParameter = true;
 
   // Steps 2 and 3.
-  SeenSet Seen{CompareNodes(), ArenaAllocator<StateNode *>(SetArena)};
+  SeenSet Seen;
   unsigned Count = 0;
   QueueType Queue;
   StateNode *Root = new (Allocator.Allocate())
@@ -244,8 +323,18 @@ unsigned OptimizingLineFormatter::formatLine(const AnnotatedLine &Line,
     // as one, which bounds the search.
     if (Count > 50000)
       Node->State.IgnoreStackForComparison = true;
-    if (!Seen.insert(Node).second)
-      continue;
+    auto Class = Seen.try_emplace(StatePrefix(Node->State), nullptr);
+    if (Node->State.IgnoreStackForComparison) {
+      if (!Class.second)
+        continue;
+    } else {
+      ClassSet *&Stacks = Class.first->second;
+      if (!Stacks)
+        Stacks = new (SetArena.Allocate<ClassSet>())
+            ClassSet(CompareStacks(), ArenaAllocator<StateNode *>(SetArena));
+      if (!Stacks->insert(Node).second)
+        continue;
+    }
 
     FormatDecision Decision = Node->State.NextToken->Decision;
     if (Decision != FormatDecision::Break)
