@@ -1577,8 +1577,10 @@ std::pair<unsigned, bool> ContinuationIndenter::breakProtrudingToken(
     bool Strict) {
   // 1. The token and the limit it must keep; no backslash follows a line
   //    comment, so it may use the whole line.
-  std::unique_ptr<BreakableToken> Token =
-      createBreakableToken(Current, State, AllowBreak);
+  Optional<BreakableStringLiteral> StringToken;
+  std::unique_ptr<BreakableToken> CommentToken;
+  BreakableToken *Token = createBreakableToken(Current, State, AllowBreak,
+                                               StringToken, CommentToken);
   if (!Token)
     return {0, false};
   unsigned ColumnLimit = getColumnLimit(State);
@@ -1785,9 +1787,10 @@ std::pair<unsigned, bool> ContinuationIndenter::breakProtrudingToken(
   return {Penalty, Exceeded};
 }
 
-std::unique_ptr<BreakableToken>
-ContinuationIndenter::createBreakableToken(const FormatToken &Current,
-                                           LineState &State, bool AllowBreak) {
+BreakableToken *ContinuationIndenter::createBreakableToken(
+    const FormatToken &Current, LineState &State, bool AllowBreak,
+    Optional<BreakableStringLiteral> &StringToken,
+    std::unique_ptr<BreakableToken> &CommentToken) {
   unsigned StartColumn = State.Column - Current.ColumnWidth;
   if (Current.isStringLiteral()) {
     // Strings are kept whole where cutting them is not legal or not wanted.
@@ -1828,9 +1831,9 @@ ContinuationIndenter::createBreakableToken(const FormatToken &Current,
     unsigned UnbreakableTailLength =
         (State.NextToken && canBreak(State)) ? 0
                                              : Current.UnbreakableTailLength;
-    return std::make_unique<BreakableStringLiteral>(
-        Current, StartColumn, Prefix, Postfix, UnbreakableTailLength,
-        State.Line->InPPDirective, Encoding, Style);
+    return &StringToken.emplace(Current, StartColumn, Prefix, Postfix,
+                                UnbreakableTailLength,
+                                State.Line->InPPDirective, Encoding, Style);
   }
   if (Current.is(TokenType::BlockComment)) {
     if (!Style.ReflowComments || switchesFormatting(Current))
@@ -1838,9 +1841,10 @@ ContinuationIndenter::createBreakableToken(const FormatToken &Current,
     // An unterminated comment at the end of the input is left as written.
     if (Current.TokenText.size() < 4 || !Current.TokenText.endswith("*/"))
       return nullptr;
-    return std::make_unique<BreakableBlockComment>(
+    CommentToken = std::make_unique<BreakableBlockComment>(
         Current, StartColumn, Current.OriginalColumn, !Current.Previous,
         State.Line->InPPDirective, Encoding, Style, Whitespaces.useCRLF());
+    return CommentToken.get();
   }
   if (Current.is(TokenType::LineComment) &&
       (!Current.Previous ||
@@ -1849,8 +1853,9 @@ ContinuationIndenter::createBreakableToken(const FormatToken &Current,
         CommentPragmasRegex.match(Current.TokenText.substr(2)) ||
         switchesFormatting(Current))
       return nullptr;
-    return std::make_unique<BreakableLineCommentSection>(
+    CommentToken = std::make_unique<BreakableLineCommentSection>(
         Current, StartColumn, /*InPPDirective=*/false, Encoding, Style);
+    return CommentToken.get();
   }
   return nullptr;
 }

@@ -28,6 +28,7 @@ class SourceManager;
 namespace format {
 
 class AnnotatedLine;
+class BreakableStringLiteral;
 class BreakableToken;
 class WhitespaceManager;
 
@@ -261,9 +262,14 @@ private:
                                                  LineState &State,
                                                  bool AllowBreak, bool DryRun,
                                                  bool Strict);
-  std::unique_ptr<BreakableToken>
+  /// The breakable form of Current, or null. Strings, which the search
+  /// meets at every node that places one, are built in StringToken; the
+  /// rarer comments go to the heap in CommentToken.
+  BreakableToken *
   createBreakableToken(const FormatToken &Current, LineState &State,
-                       bool AllowBreak);
+                       bool AllowBreak,
+                       oxil::Optional<BreakableStringLiteral> &StringToken,
+                       std::unique_ptr<BreakableToken> &CommentToken);
   oxil::Optional<FormatStyle> getRawStringStyle(const FormatToken &Current,
                                                 const LineState &State);
   unsigned reformatRawStringLiteral(const FormatToken &Current,
