@@ -647,7 +647,9 @@ static bool isIIFE(const UnwrappedLine &Line,
 
 void UnwrappedLineParser::parseChildBlock() {
   FormatTok->BlockKind = BraceBlockKind::Block;
-  nextToken();
+  // Comments and a directive right after the brace belong to the body, so
+  // they stand one level deeper than the line, as after a block's brace.
+  nextToken(/*LevelDifference=*/1);
   {
     bool SkipIndent = isJavaScript() &&
                       (isGoogScope(Line) || isIIFE(Line, Keywords));
