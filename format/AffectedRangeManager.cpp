@@ -9,6 +9,26 @@
 namespace quorl {
 namespace format {
 
+AffectedRangeManager::AffectedRangeManager(
+    const SourceManager &SourceMgr, oxil::ArrayRef<CharSourceRange> Ranges)
+    : SourceMgr(SourceMgr), Ranges(Ranges.begin(), Ranges.end()) {
+  FileID Main = SourceMgr.getMainFileID();
+  if (Main.isInvalid())
+    return;
+  SourceLocation Begin = SourceMgr.getLocForStartOfFile(Main);
+  SourceLocation End = SourceMgr.getLocForEndOfFile(Main);
+  if (Begin.isInvalid() || End.isInvalid() || !Begin.isFileID())
+    return;
+  HasMainFile = true;
+  MainBegin = Begin.getRawEncoding();
+  MainSize = End.getRawEncoding() - MainBegin;
+}
+
+bool AffectedRangeManager::isBeforeSlow(SourceLocation A,
+                                        SourceLocation B) const {
+  return SourceMgr.isBeforeInTranslationUnit(A, B);
+}
+
 bool AffectedRangeManager::computeAffectedLines(
     oxil::SmallVectorImpl<AnnotatedLine *> &Lines) {
   bool SomeLineAffected = false;
@@ -47,8 +67,8 @@ bool AffectedRangeManager::computeAffectedLines(
 bool AffectedRangeManager::affectsCharSourceRange(
     const CharSourceRange &Range) const {
   for (const CharSourceRange &R : Ranges) {
-    if (!SourceMgr.isBeforeInTranslationUnit(Range.getEnd(), R.getBegin()) &&
-        !SourceMgr.isBeforeInTranslationUnit(R.getEnd(), Range.getBegin()))
+    if (!isBefore(Range.getEnd(), R.getBegin()) &&
+        !isBefore(R.getEnd(), Range.getBegin()))
       return true;
   }
   return false;

@@ -14,6 +14,8 @@
 #include "support/ArrayRef.h"
 #include "support/SmallVector.h"
 
+#include <cstdint>
+
 namespace quorl {
 
 class SourceManager;
@@ -26,8 +28,7 @@ struct FormatToken;
 class AffectedRangeManager {
 public:
   AffectedRangeManager(const SourceManager &SourceMgr,
-                       oxil::ArrayRef<CharSourceRange> Ranges)
-      : SourceMgr(SourceMgr), Ranges(Ranges.begin(), Ranges.end()) {}
+                       oxil::ArrayRef<CharSourceRange> Ranges);
 
   /// Sets Affected, LeadingEmptyLinesAffected and ChildrenAffected on the
   /// lines and their children; true when any line (or a child) is affected.
@@ -55,8 +56,25 @@ private:
   bool nonPPLineAffected(AnnotatedLine *Line, const AnnotatedLine *PreviousLine,
                          oxil::SmallVectorImpl<AnnotatedLine *> &Lines);
 
+  /// Whether A comes before B in the text. Locations of the main file
+  /// compare by their encodings, which is what the source manager would
+  /// find out more slowly: every run of a pass asks this for every token.
+  bool isBefore(SourceLocation A, SourceLocation B) const {
+    uint32_t RawA = A.getRawEncoding(), RawB = B.getRawEncoding();
+    if (HasMainFile && RawA - MainBegin <= MainSize &&
+        RawB - MainBegin <= MainSize)
+      return RawA < RawB;
+    return isBeforeSlow(A, B);
+  }
+  bool isBeforeSlow(SourceLocation A, SourceLocation B) const;
+
   const SourceManager &SourceMgr;
   const oxil::SmallVector<CharSourceRange, 8> Ranges;
+  /// The encodings of the main file's locations, its start to its end
+  /// included, are MainBegin + [0, MainSize].
+  bool HasMainFile = false;
+  uint32_t MainBegin = 0;
+  uint32_t MainSize = 0;
 };
 
 } // namespace format
