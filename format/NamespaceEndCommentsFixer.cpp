@@ -180,6 +180,16 @@ StringRef getNamespaceTokenText(
   return NamespaceTok ? NamespaceTok->TokenText : StringRef();
 }
 
+bool NamespaceEndCommentsFixer::needsAnnotation(
+    ArrayRef<FormatToken *> Tokens) const {
+  if (annotationMayChangeKinds(Tokens))
+    return true;
+  for (const FormatToken *Tok : Tokens)
+    if (Tok->is(TokenType::NamespaceMacro))
+      return true;
+  return false;
+}
+
 std::pair<tooling::Replacements, unsigned> NamespaceEndCommentsFixer::analyze(
     TokenAnnotator &, SmallVectorImpl<AnnotatedLine *> &AnnotatedLines,
     FormatTokenLexer &) {

@@ -36,6 +36,11 @@ public:
   analyze(TokenAnnotator &Annotator,
           oxil::SmallVectorImpl<AnnotatedLine *> &AnnotatedLines,
           FormatTokenLexer &Tokens) override;
+
+protected:
+  /// The fixer reads kinds, texts and line structure, and the namespace
+  /// macro role, which the annotator may overwrite.
+  bool needsAnnotation(oxil::ArrayRef<FormatToken *> Tokens) const override;
 };
 
 /// For an affected line outside directives that starts with "}" and closes

@@ -128,6 +128,15 @@ TokenAnalyzer::storedRuns() const {
   return Result;
 }
 
+bool TokenAnalyzer::annotationMayChangeKinds(
+    oxil::ArrayRef<FormatToken *> Tokens) {
+  for (const FormatToken *Tok : Tokens)
+    if (Tok->is(tok::comment) && Tok->TokenText.startswith("/*") &&
+        !Tok->TokenText.endswith("*/"))
+      return true;
+  return false;
+}
+
 std::pair<tooling::Replacements, unsigned> TokenAnalyzer::process() {
   tooling::Replacements Result;
   unsigned Penalty = 0;
@@ -142,6 +151,7 @@ std::pair<tooling::Replacements, unsigned> TokenAnalyzer::process() {
   FormatTokenLexer Lexer(Env.getSourceManager(), Env.getFileID(),
                          Env.getFirstStartColumn(), Style, Encoding);
   oxil::ArrayRef<FormatToken *> Tokens = Lexer.lex();
+  bool Annotate = needsAnnotation(Tokens);
 
   // The parser hands its lines to consumeUnwrappedLine and ends each run
   // with finishRun, so the last run is always empty.
@@ -158,7 +168,8 @@ std::pair<tooling::Replacements, unsigned> TokenAnalyzer::process() {
     for (uint32_t Index : Runs[Run]) {
       unpack(Index, Line);
       AnnotatedLines.push_back(new AnnotatedLine(Line));
-      Annotator.annotate(*AnnotatedLines.back());
+      if (Annotate)
+        Annotator.annotate(*AnnotatedLines.back());
     }
     // A run's records are not read again.
     std::vector<uint32_t>().swap(Runs[Run]);

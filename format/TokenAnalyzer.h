@@ -104,6 +104,17 @@ protected:
           oxil::SmallVectorImpl<AnnotatedLine *> &AnnotatedLines,
           FormatTokenLexer &Tokens) = 0;
 
+  /// Whether the lines of each run are annotated before analyze, given the
+  /// lexed tokens. A pass whose analyze reads nothing the annotator decides
+  /// skips it, which saves most of its time on texts with many runs.
+  virtual bool needsAnnotation(oxil::ArrayRef<FormatToken *> /*Tokens*/) const {
+    return true;
+  }
+  /// Whether annotating could change a token's kind: an unterminated block
+  /// comment stops being a comment. Passes that only read kinds, texts and
+  /// line structure need the annotation then.
+  static bool annotationMayChangeKinds(oxil::ArrayRef<FormatToken *> Tokens);
+
   FormatStyle Style;
   const Environment &Env;
   AffectedRangeManager AffectedRangeMgr;

@@ -33,6 +33,12 @@ public:
   analyze(TokenAnnotator &Annotator,
           oxil::SmallVectorImpl<AnnotatedLine *> &AnnotatedLines,
           FormatTokenLexer &Tokens) override;
+
+protected:
+  /// The sorting reads only kinds, texts and line structure.
+  bool needsAnnotation(oxil::ArrayRef<FormatToken *> Tokens) const override {
+    return annotationMayChangeKinds(Tokens);
+  }
 };
 
 } // namespace format
