@@ -39,6 +39,7 @@ private:
     return Style.Language == LK::Java || Style.Language == LK::JavaScript;
   }
   int getCurrentPrecedence() const;
+  int computePrecedence() const;
   void addFakeParenthesis(FormatToken *Start, prec::Level Precedence);
   void parseConditionalExpr();
   void parseUnaryOperator();
@@ -48,6 +49,10 @@ private:
   const AdditionalKeywords &Keywords;
   FormatToken *Current;
   unsigned Depth = 0;
+  // Each precedence level asks for the level of the same token again, and
+  // nothing the parse writes changes it: the last answer is kept.
+  mutable const FormatToken *PrecedenceOf = nullptr;
+  mutable int LastPrecedence = -1;
 };
 
 } // namespace
@@ -149,6 +154,14 @@ void ExpressionParser::parse(int Precedence) {
 int ExpressionParser::getCurrentPrecedence() const {
   if (!Current)
     return -1;
+  if (Current != PrecedenceOf) {
+    PrecedenceOf = Current;
+    LastPrecedence = computePrecedence();
+  }
+  return LastPrecedence;
+}
+
+int ExpressionParser::computePrecedence() const {
   const FormatToken *NextNonComment = Current->getNextNonComment();
   // 1.
   if (Current->is(TokenType::ConditionalExpr))
