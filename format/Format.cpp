@@ -226,8 +226,18 @@ Formatter::analyze(TokenAnnotator &Annotator,
   return {Result, Penalty};
 }
 
+/// A pass over an environment; it takes the parse an earlier pass handed
+/// on and leaves there the one it hands on to the next.
 using AnalyzerPass = std::function<std::pair<tooling::Replacements, unsigned>(
-    const Environment &)>;
+    const Environment &, std::unique_ptr<ParsedText> &)>;
+
+std::pair<tooling::Replacements, unsigned>
+runPass(TokenAnalyzer &Pass, std::unique_ptr<ParsedText> &Parsed) {
+  Pass.reuseParse(std::move(Parsed));
+  std::pair<tooling::Replacements, unsigned> Result = Pass.process();
+  Parsed = Pass.takeParse();
+  return Result;
+}
 
 } // namespace
 
@@ -265,34 +275,47 @@ runPasses(const FormatStyle &Style, StringRef Code,
   using LanguageKind = FormatStyle::LanguageKind;
   SmallVector<AnalyzerPass, 4> Passes;
   if (Style.Language == LanguageKind::Cpp && Style.FixNamespaceComments)
-    Passes.push_back([&](const Environment &Env) {
-      return NamespaceEndCommentsFixer(Env, Expanded).process();
-    });
+    Passes.push_back(
+        [&](const Environment &Env, std::unique_ptr<ParsedText> &Parsed) {
+          NamespaceEndCommentsFixer Pass(Env, Expanded);
+          return runPass(Pass, Parsed);
+        });
   if (Style.Language == LanguageKind::Cpp && Style.SortUsingDeclarations)
-    Passes.push_back([&](const Environment &Env) {
-      return UsingDeclarationsSorter(Env, Expanded).process();
-    });
+    Passes.push_back(
+        [&](const Environment &Env, std::unique_ptr<ParsedText> &Parsed) {
+          UsingDeclarationsSorter Pass(Env, Expanded);
+          return runPass(Pass, Parsed);
+        });
   if (Style.Language == LanguageKind::JavaScript &&
       Style.JavaScriptQuotes != FormatStyle::JavaScriptQuoteStyle::Leave)
-    Passes.push_back([&](const Environment &Env) {
-      return JavaScriptRequoter(Env, Expanded).process();
-    });
-  Passes.push_back([&](const Environment &Env) {
-    return Formatter(Env, Expanded, Status, PenaltyNeeded).process();
-  });
+    Passes.push_back(
+        [&](const Environment &Env, std::unique_ptr<ParsedText> &Parsed) {
+          JavaScriptRequoter Pass(Env, Expanded);
+          return runPass(Pass, Parsed);
+        });
+  Passes.push_back(
+      [&](const Environment &Env, std::unique_ptr<ParsedText> &Parsed) {
+        Formatter Pass(Env, Expanded, Status, PenaltyNeeded);
+        return runPass(Pass, Parsed);
+      });
 
   // Step 4.
   auto Env = std::make_unique<Environment>(Code, FileName, Ranges,
                                            FirstStartColumn, NextStartColumn,
                                            LastStartColumn);
+  std::vector<tooling::Range> EnvRanges(Ranges.begin(), Ranges.end());
   std::string CurrentCode;
   bool CodeChanged = false;
   tooling::Replacements Fixes;
   unsigned Penalty = 0;
+  // Lexing and parsing, handed on while the text and the tokens stay as
+  // they were; it refers to the environment, so it goes before that does.
+  std::unique_ptr<ParsedText> Parsed;
 
   // Step 5.
   for (size_t I = 0, E = Passes.size(); I < E; ++I) {
-    std::pair<tooling::Replacements, unsigned> PassFixes = Passes[I](*Env);
+    std::pair<tooling::Replacements, unsigned> PassFixes =
+        Passes[I](*Env, Parsed);
     Expected<std::string> NewCode = tooling::applyAllReplacements(
         CodeChanged ? StringRef(CurrentCode) : Code, PassFixes.first);
     if (!NewCode) {
@@ -305,11 +328,18 @@ runPasses(const FormatStyle &Style, StringRef Code,
     if (I + 1 < E) {
       CurrentCode = std::move(*NewCode);
       CodeChanged = true;
-      Env = std::make_unique<Environment>(
-          CurrentCode, FileName,
+      std::vector<tooling::Range> NewRanges =
           tooling::calculateRangesAfterReplacements(
-              Fixes, std::vector<tooling::Range>(Ranges.begin(), Ranges.end())),
-          FirstStartColumn, NextStartColumn, LastStartColumn);
+              Fixes, std::vector<tooling::Range>(Ranges.begin(), Ranges.end()));
+      // A pass that changed nothing leaves an environment equal to its own
+      // (same text, same ranges): that one and its parse serve on.
+      if (Parsed && PassFixes.first.empty() && NewRanges == EnvRanges)
+        continue;
+      Parsed.reset();
+      Env = std::make_unique<Environment>(CurrentCode, FileName, NewRanges,
+                                          FirstStartColumn, NextStartColumn,
+                                          LastStartColumn);
+      EnvRanges = std::move(NewRanges);
     }
   }
 

@@ -180,6 +180,10 @@ StringRef getNamespaceTokenText(
   return NamespaceTok ? NamespaceTok->TokenText : StringRef();
 }
 
+bool NamespaceEndCommentsFixer::isHandled(const FormatToken *Tok) const {
+  return Tok->Finalized || HandledBraces.count(Tok);
+}
+
 bool NamespaceEndCommentsFixer::needsAnnotation(
     ArrayRef<FormatToken *> Tokens) const {
   if (annotationMayChangeKinds(Tokens))
@@ -211,9 +215,9 @@ std::pair<tooling::Replacements, unsigned> NamespaceEndCommentsFixer::analyze(
     // Step 2: the runs of one pass share their tokens; each brace is
     // handled once.
     FormatToken *RBraceTok = EndLine->First;
-    if (RBraceTok->Finalized)
+    if (isHandled(RBraceTok))
       continue;
-    RBraceTok->Finalized = true;
+    HandledBraces.insert(RBraceTok);
     const FormatToken *EndCommentPrevTok = RBraceTok;
     if (RBraceTok->Next && RBraceTok->Next->is(tok::semicolon))
       EndCommentPrevTok = RBraceTok->Next;
@@ -232,7 +236,7 @@ std::pair<tooling::Replacements, unsigned> NamespaceEndCommentsFixer::analyze(
               getNamespaceTokenText(AnnotatedLines[I + 1], AnnotatedLines) &&
           StartLineIndex - CompactedNamespacesCount - 1 ==
               AnnotatedLines[I + 1]->MatchingOpeningBlockLineIndex &&
-          !AnnotatedLines[I + 1]->First->Finalized) {
+          !isHandled(AnnotatedLines[I + 1]->First)) {
         if (hasEndComment(EndCommentPrevTok))
           updateEndComment(EndCommentPrevTok, "", SourceMgr, Fixes);
         ++CompactedNamespacesCount;

@@ -12,6 +12,7 @@
 #define QUORL_FORMAT_NAMESPACEENDCOMMENTSFIXER_H
 
 #include "format/TokenAnalyzer.h"
+#include "support/SmallPtrSet.h"
 #include "support/SmallVector.h"
 #include "support/StringRef.h"
 
@@ -41,6 +42,15 @@ protected:
   /// The fixer reads kinds, texts and line structure, and the namespace
   /// macro role, which the annotator may overwrite.
   bool needsAnnotation(oxil::ArrayRef<FormatToken *> Tokens) const override;
+  bool analyzeKeepsTokens() const override { return true; }
+
+private:
+  /// Whether a run before handled the closing brace Tok (or formatting is
+  /// off there). The runs share their tokens, and each brace gets one
+  /// comment; the set keeps the tokens themselves untouched.
+  bool isHandled(const FormatToken *Tok) const;
+
+  oxil::SmallPtrSet<const FormatToken *, 16> HandledBraces;
 };
 
 /// For an affected line outside directives that starts with "}" and closes

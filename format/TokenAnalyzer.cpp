@@ -42,14 +42,20 @@ Environment::Environment(oxil::StringRef Code, oxil::StringRef FileName,
   }
 }
 
+ParsedText::ParsedText() : Runs(1) {}
+
+ParsedText::~ParsedText() = default;
+
 TokenAnalyzer::TokenAnalyzer(const Environment &Env, const FormatStyle &Style)
     : Style(Style), Env(Env),
       AffectedRangeMgr(Env.getSourceManager(), Env.getCharRanges()),
       Encoding(encoding::detectEncoding(
           Env.getSourceManager().getBufferData(Env.getFileID()))),
-      Runs(1) {}
+      Parsed(std::make_unique<ParsedText>()) {}
 
-void TokenAnalyzer::pack(const UnwrappedLine &Line, uint32_t Index) {
+TokenAnalyzer::~TokenAnalyzer() = default;
+
+void ParsedText::pack(const UnwrappedLine &Line, uint32_t Index) {
   PackedLine Packed;
   Packed.TokBegin = static_cast<uint32_t>(Tokens.size());
   for (const UnwrappedLineNode &Node : Line.Tokens)
@@ -85,7 +91,7 @@ void TokenAnalyzer::pack(const UnwrappedLine &Line, uint32_t Index) {
   }
 }
 
-void TokenAnalyzer::unpack(uint32_t Index, UnwrappedLine &Line) const {
+void ParsedText::unpack(uint32_t Index, UnwrappedLine &Line) const {
   const PackedLine &Packed = Lines[Index];
   Line.Level = Packed.Level;
   Line.FirstStartColumn = Packed.FirstStartColumn;
@@ -106,23 +112,39 @@ void TokenAnalyzer::unpack(uint32_t Index, UnwrappedLine &Line) const {
   }
 }
 
-void TokenAnalyzer::consumeUnwrappedLine(const UnwrappedLine &TheLine) {
+void ParsedText::addLine(const UnwrappedLine &TheLine) {
   uint32_t Index = static_cast<uint32_t>(Lines.size());
   Lines.emplace_back();
   Runs.back().push_back(Index);
   pack(TheLine, Index);
 }
 
-void TokenAnalyzer::finishRun() { Runs.emplace_back(); }
+void TokenAnalyzer::consumeUnwrappedLine(const UnwrappedLine &TheLine) {
+  Parsed->addLine(TheLine);
+}
+
+void TokenAnalyzer::finishRun() { Parsed->finishRun(); }
+
+void TokenAnalyzer::reuseParse(std::unique_ptr<ParsedText> Text) {
+  if (Text)
+    Parsed = std::move(Text);
+}
+
+std::unique_ptr<ParsedText> TokenAnalyzer::takeParse() {
+  if (!KeptTokens)
+    return nullptr;
+  KeptTokens = false;
+  return std::move(Parsed);
+}
 
 oxil::SmallVector<oxil::SmallVector<UnwrappedLine, 16>, 2>
 TokenAnalyzer::storedRuns() const {
   oxil::SmallVector<oxil::SmallVector<UnwrappedLine, 16>, 2> Result;
-  for (const std::vector<uint32_t> &Run : Runs) {
+  for (const std::vector<uint32_t> &Run : Parsed->Runs) {
     Result.emplace_back();
     for (uint32_t Index : Run) {
       Result.back().emplace_back();
-      unpack(Index, Result.back().back());
+      Parsed->unpack(Index, Result.back().back());
     }
   }
   return Result;
@@ -148,31 +170,46 @@ std::pair<tooling::Replacements, unsigned> TokenAnalyzer::process() {
   if (Invalid)
     return {Result, Penalty};
 
-  FormatTokenLexer Lexer(Env.getSourceManager(), Env.getFileID(),
-                         Env.getFirstStartColumn(), Style, Encoding);
-  oxil::ArrayRef<FormatToken *> Tokens = Lexer.lex();
-  bool Annotate = needsAnnotation(Tokens);
+  // The parse an earlier pass handed on serves when it was made from this
+  // very environment with this style: the same text gives the same tokens
+  // and runs.
+  KeptTokens = false;
+  if (!Parsed->Lexer || Parsed->Env != &Env || !(Parsed->Style == Style)) {
+    if (Parsed->Lexer)
+      Parsed = std::make_unique<ParsedText>();
+    Parsed->Env = &Env;
+    Parsed->Style = Style;
+    Parsed->Lexer = std::make_unique<FormatTokenLexer>(
+        Env.getSourceManager(), Env.getFileID(), Env.getFirstStartColumn(),
+        Parsed->Style, Encoding);
+    Parsed->AllTokens = Parsed->Lexer->lex();
 
-  // The parser hands its lines to consumeUnwrappedLine and ends each run
-  // with finishRun, so the last run is always empty.
-  UnwrappedLineParser Parser(Style, Lexer.getKeywords(),
-                             Env.getFirstStartColumn(), Tokens, *this);
-  Parser.parse();
-  assert(Runs.back().empty());
+    // The parser hands its lines to consumeUnwrappedLine and ends each run
+    // with finishRun, so the last run is always empty.
+    UnwrappedLineParser Parser(Style, Parsed->Lexer->getKeywords(),
+                               Env.getFirstStartColumn(), Parsed->AllTokens,
+                               *this);
+    Parser.parse();
+  }
+  assert(Parsed->Runs.back().empty());
+  FormatTokenLexer &Lexer = *Parsed->Lexer;
+  bool Annotate = needsAnnotation(Parsed->AllTokens);
+  bool KeepTokens = !Annotate && analyzeKeepsTokens();
 
   // Every run re-links the same tokens through its own annotated lines.
   UnwrappedLine Line;
-  for (size_t Run = 0, E = Runs.size() - 1; Run < E; ++Run) {
+  for (size_t Run = 0, E = Parsed->Runs.size() - 1; Run < E; ++Run) {
     TokenAnnotator Annotator(Style, Lexer.getKeywords());
     oxil::SmallVector<AnnotatedLine *, 16> AnnotatedLines;
-    for (uint32_t Index : Runs[Run]) {
-      unpack(Index, Line);
+    for (uint32_t Index : Parsed->Runs[Run]) {
+      Parsed->unpack(Index, Line);
       AnnotatedLines.push_back(new AnnotatedLine(Line));
       if (Annotate)
         Annotator.annotate(*AnnotatedLines.back());
     }
-    // A run's records are not read again.
-    std::vector<uint32_t>().swap(Runs[Run]);
+    // A run's records are not read again, unless the parse is handed on.
+    if (!KeepTokens)
+      std::vector<uint32_t>().swap(Parsed->Runs[Run]);
 
     std::pair<tooling::Replacements, unsigned> RunResult =
         analyze(Annotator, AnnotatedLines, Lexer);
@@ -189,6 +226,7 @@ std::pair<tooling::Replacements, unsigned> TokenAnalyzer::process() {
     }
     Penalty += RunResult.second;
   }
+  KeptTokens = KeepTokens;
   return {std::move(Result), Penalty};
 }
 

@@ -72,6 +72,60 @@ private:
   unsigned LastStartColumn;
 };
 
+/// The tokens of a text and the lines of every parsing run over them. A
+/// pass that changes neither the text nor the tokens hands this on to the
+/// next pass, which then lexes and parses nothing again.
+class ParsedText {
+public:
+  ParsedText();
+  ~ParsedText();
+  ParsedText(const ParsedText &) = delete;
+  ParsedText &operator=(const ParsedText &) = delete;
+
+  /// Stores Line, with its children, at the end of the last run.
+  void addLine(const UnwrappedLine &Line);
+  void finishRun() { Runs.emplace_back(); }
+  /// Rebuilds the unwrapped line of record Index.
+  void unpack(uint32_t Index, UnwrappedLine &Line) const;
+
+  /// What the tokens were lexed from and with; the lexer refers to Style.
+  const Environment *Env = nullptr;
+  FormatStyle Style;
+  std::unique_ptr<FormatTokenLexer> Lexer;
+  oxil::ArrayRef<FormatToken *> AllTokens;
+  /// Per run, the records of its top-level lines; the last run is empty.
+  oxil::SmallVector<std::vector<uint32_t>, 2> Runs;
+
+private:
+  /// A stored line: its tokens are Tokens[TokBegin, TokEnd), the nodes with
+  /// child lines are Links[LinkBegin, LinkEnd).
+  struct PackedLine {
+    uint32_t TokBegin, TokEnd;
+    uint32_t LinkBegin, LinkEnd;
+    unsigned Level;
+    unsigned FirstStartColumn;
+    size_t MatchingOpeningBlockLineIndex;
+    size_t MatchingClosingBlockLineIndex;
+    bool InPPDirective;
+    bool MustBeDeclaration;
+  };
+  /// The child lines Lines[LineBegin, LineEnd) of the line's node Node.
+  struct PackedLink {
+    uint32_t Node;
+    uint32_t LineBegin, LineEnd;
+  };
+
+  /// Stores Line, and its children recursively, into record Index.
+  void pack(const UnwrappedLine &Line, uint32_t Index);
+
+  // Every run's lines are kept until the parser is done, so they are stored
+  // flat: one token pointer per node rather than one node and one block
+  // per line, for several hundred runs of a large text.
+  std::vector<FormatToken *> Tokens;
+  std::vector<PackedLink> Links;
+  std::vector<PackedLine> Lines;
+};
+
 /// The base of every pass. process() does, in order:
 ///   1. lex the text with a FormatTokenLexer;
 ///   2. run an UnwrappedLineParser over the tokens, this analyzer being its
@@ -84,12 +138,21 @@ private:
 class TokenAnalyzer : public UnwrappedLineConsumer {
 public:
   TokenAnalyzer(const Environment &Env, const FormatStyle &Style);
-  ~TokenAnalyzer() override = default;
+  ~TokenAnalyzer() override;
 
   /// The replacements and summed penalty of the whole text. A replacement
   /// that conflicts with one of an earlier run is reported on standard
   /// error and gives an empty result.
   std::pair<tooling::Replacements, unsigned> process();
+
+  /// Gives process the tokens and runs an earlier pass left; it uses them
+  /// when they come from this pass's environment and style, and lexes and
+  /// parses again otherwise.
+  void reuseParse(std::unique_ptr<ParsedText> Text);
+  /// After process: the tokens and runs, when this pass left them as the
+  /// parser did (it annotated nothing and analyze changes no token);
+  /// otherwise null.
+  std::unique_ptr<ParsedText> takeParse();
 
 protected:
   void consumeUnwrappedLine(const UnwrappedLine &TheLine) override;
@@ -114,6 +177,9 @@ protected:
   /// comment stops being a comment. Passes that only read kinds, texts and
   /// line structure need the annotation then.
   static bool annotationMayChangeKinds(oxil::ArrayRef<FormatToken *> Tokens);
+  /// Whether analyze leaves every token as it found it, so that the parse
+  /// can serve the next pass when the text stays the same.
+  virtual bool analyzeKeepsTokens() const { return false; }
 
   FormatStyle Style;
   const Environment &Env;
@@ -121,37 +187,9 @@ protected:
   encoding::Encoding Encoding;
 
 private:
-  /// A stored line: its tokens are Tokens[TokBegin, TokEnd), the nodes with
-  /// child lines are Links[LinkBegin, LinkEnd).
-  struct PackedLine {
-    uint32_t TokBegin, TokEnd;
-    uint32_t LinkBegin, LinkEnd;
-    unsigned Level;
-    unsigned FirstStartColumn;
-    size_t MatchingOpeningBlockLineIndex;
-    size_t MatchingClosingBlockLineIndex;
-    bool InPPDirective;
-    bool MustBeDeclaration;
-  };
-  /// The child lines Lines[LineBegin, LineEnd) of the line's node Node.
-  struct PackedLink {
-    uint32_t Node;
-    uint32_t LineBegin, LineEnd;
-  };
-
-  /// Stores Line, and its children recursively, into record Index.
-  void pack(const UnwrappedLine &Line, uint32_t Index);
-  /// Rebuilds the unwrapped line of record Index.
-  void unpack(uint32_t Index, UnwrappedLine &Line) const;
-
-  // Every run's lines are kept until the parser is done, so they are stored
-  // flat: one token pointer per node rather than one node and one block
-  // per line, for several hundred runs of a large text.
-  std::vector<FormatToken *> Tokens;
-  std::vector<PackedLink> Links;
-  std::vector<PackedLine> Lines;
-  /// Per run, the records of its top-level lines; the last run is empty.
-  oxil::SmallVector<std::vector<uint32_t>, 2> Runs;
+  std::unique_ptr<ParsedText> Parsed;
+  /// Set by process when the pass left the tokens as the parser did.
+  bool KeptTokens = false;
 };
 
 } // namespace format

@@ -39,6 +39,7 @@ protected:
   bool needsAnnotation(oxil::ArrayRef<FormatToken *> Tokens) const override {
     return annotationMayChangeKinds(Tokens);
   }
+  bool analyzeKeepsTokens() const override { return true; }
 };
 
 } // namespace format
