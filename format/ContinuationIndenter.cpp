@@ -1572,15 +1572,22 @@ unsigned ContinuationIndenter::addMultilineToken(const FormatToken &Current,
   return 0;
 }
 
+/// Room for the breakable form of one token: the search makes one at every
+/// node that places a string or a comment, so it lives on the stack.
+struct BreakableTokenRoom {
+  Optional<BreakableStringLiteral> String;
+  Optional<BreakableBlockComment> BlockComment;
+  Optional<BreakableLineCommentSection> LineComments;
+};
+
 std::pair<unsigned, bool> ContinuationIndenter::breakProtrudingToken(
     const FormatToken &Current, LineState &State, bool AllowBreak, bool DryRun,
     bool Strict) {
   // 1. The token and the limit it must keep; no backslash follows a line
   //    comment, so it may use the whole line.
-  Optional<BreakableStringLiteral> StringToken;
-  std::unique_ptr<BreakableToken> CommentToken;
-  BreakableToken *Token = createBreakableToken(Current, State, AllowBreak,
-                                               StringToken, CommentToken);
+  BreakableTokenRoom Room;
+  BreakableToken *Token =
+      createBreakableToken(Current, State, AllowBreak, Room);
   if (!Token)
     return {0, false};
   unsigned ColumnLimit = getColumnLimit(State);
@@ -1789,8 +1796,7 @@ std::pair<unsigned, bool> ContinuationIndenter::breakProtrudingToken(
 
 BreakableToken *ContinuationIndenter::createBreakableToken(
     const FormatToken &Current, LineState &State, bool AllowBreak,
-    Optional<BreakableStringLiteral> &StringToken,
-    std::unique_ptr<BreakableToken> &CommentToken) {
+    BreakableTokenRoom &Room) {
   unsigned StartColumn = State.Column - Current.ColumnWidth;
   if (Current.isStringLiteral()) {
     // Strings are kept whole where cutting them is not legal or not wanted.
@@ -1831,7 +1837,7 @@ BreakableToken *ContinuationIndenter::createBreakableToken(
     unsigned UnbreakableTailLength =
         (State.NextToken && canBreak(State)) ? 0
                                              : Current.UnbreakableTailLength;
-    return &StringToken.emplace(Current, StartColumn, Prefix, Postfix,
+    return &Room.String.emplace(Current, StartColumn, Prefix, Postfix,
                                 UnbreakableTailLength,
                                 State.Line->InPPDirective, Encoding, Style);
   }
@@ -1841,10 +1847,9 @@ BreakableToken *ContinuationIndenter::createBreakableToken(
     // An unterminated comment at the end of the input is left as written.
     if (Current.TokenText.size() < 4 || !Current.TokenText.endswith("*/"))
       return nullptr;
-    CommentToken = std::make_unique<BreakableBlockComment>(
+    return &Room.BlockComment.emplace(
         Current, StartColumn, Current.OriginalColumn, !Current.Previous,
         State.Line->InPPDirective, Encoding, Style, Whitespaces.useCRLF());
-    return CommentToken.get();
   }
   if (Current.is(TokenType::LineComment) &&
       (!Current.Previous ||
@@ -1853,9 +1858,8 @@ BreakableToken *ContinuationIndenter::createBreakableToken(
         CommentPragmasRegex.match(Current.TokenText.substr(2)) ||
         switchesFormatting(Current))
       return nullptr;
-    CommentToken = std::make_unique<BreakableLineCommentSection>(
-        Current, StartColumn, /*InPPDirective=*/false, Encoding, Style);
-    return CommentToken.get();
+    return &Room.LineComments.emplace(Current, StartColumn,
+                                      /*InPPDirective=*/false, Encoding, Style);
   }
   return nullptr;
 }

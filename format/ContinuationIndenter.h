@@ -28,8 +28,8 @@ class SourceManager;
 namespace format {
 
 class AnnotatedLine;
-class BreakableStringLiteral;
 class BreakableToken;
+struct BreakableTokenRoom;
 class WhitespaceManager;
 
 /// Styles in which the contents of raw string literals are formatted, by
@@ -262,14 +262,10 @@ private:
                                                  LineState &State,
                                                  bool AllowBreak, bool DryRun,
                                                  bool Strict);
-  /// The breakable form of Current, or null. Strings, which the search
-  /// meets at every node that places one, are built in StringToken; the
-  /// rarer comments go to the heap in CommentToken.
-  BreakableToken *
-  createBreakableToken(const FormatToken &Current, LineState &State,
-                       bool AllowBreak,
-                       oxil::Optional<BreakableStringLiteral> &StringToken,
-                       std::unique_ptr<BreakableToken> &CommentToken);
+  /// The breakable form of Current, built in Room, or null.
+  BreakableToken *createBreakableToken(const FormatToken &Current,
+                                       LineState &State, bool AllowBreak,
+                                       BreakableTokenRoom &Room);
   oxil::Optional<FormatStyle> getRawStringStyle(const FormatToken &Current,
                                                 const LineState &State);
   unsigned reformatRawStringLiteral(const FormatToken &Current,
