@@ -376,6 +376,35 @@ Optional<FileEntryRef> Preprocessor::LookupFile(
   return None;
 }
 
+void Preprocessor::addRecoverySearchPath(const DirectoryLookup &DL,
+                                         bool IsAngled) {
+  // The list may move as it grows, and the entries the open files were
+  // found in point into it: carry them over as indices.
+  SmallVector<const DirectoryLookup **, 16> Entries;
+  Entries.push_back(&TopSearchEntry);
+  for (IncludeStackInfo &Info : IncludeMacroStack)
+    Entries.push_back(&Info.SavedSearchEntry);
+  unsigned Size = Headers.search_dir_size();
+  const DirectoryLookup *First = Size ? &Headers.getSearchDir(0) : nullptr;
+  std::less<const DirectoryLookup *> Before;
+  SmallVector<int, 16> Indices;
+  for (const DirectoryLookup **E : Entries) {
+    bool InList = *E && First && !Before(*E, First) && Before(*E, First + Size);
+    Indices.push_back(InList ? static_cast<int>(*E - First) : -1);
+  }
+
+  unsigned InsertAt = IsAngled ? Headers.getFirstSystemIndex()
+                               : Headers.getFirstAngledIndex();
+  Headers.AddSearchPath(DL, IsAngled);
+
+  for (size_t I = 0; I != Entries.size(); ++I) {
+    if (Indices[I] < 0)
+      continue;
+    unsigned Idx = static_cast<unsigned>(Indices[I]);
+    *Entries[I] = &Headers.getSearchDir(Idx >= InsertAt ? Idx + 1 : Idx);
+  }
+}
+
 Optional<FileEntryRef> Preprocessor::LookupHeaderIncludeOrImport(
     const DirectoryLookup *&CurDir, StringRef &Filename,
     SourceLocation FilenameLoc, CharSourceRange FilenameRange,
@@ -404,7 +433,7 @@ Optional<FileEntryRef> Preprocessor::LookupHeaderIncludeOrImport(
     if (Observer->HeaderMissing(Filename, RecoveryPath)) {
       auto DE = getFileManager().getDirectoryRef(RecoveryPath);
       if (DE) {
-        Headers.AddSearchPath(DirectoryLookup(*DE, SrcMgr::C_User, false),
+        addRecoverySearchPath(DirectoryLookup(*DE, SrcMgr::C_User, false),
                               isAngled);
         File = lookup(LookupFilename, isAngled, /*SkipCache=*/true);
         if (File)

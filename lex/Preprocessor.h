@@ -844,6 +844,8 @@ private:
                             bool IsAngled, SrcMgr::CharacteristicKind Kind);
   /// Whether includes look for the modules their headers belong to.
   bool wantsModuleLookup() const;
+  /// Adds DL to the search list, keeping the open files' search entries.
+  void addRecoverySearchPath(const DirectoryLookup &DL, bool IsAngled);
   void checkUmbrellaHeaders();
   void diagnoseMissingHeaderInUmbrellaDir(const Module &Mod);
   void ExpandBuiltinMacro(Token &Tok);

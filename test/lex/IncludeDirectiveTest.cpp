@@ -361,6 +361,20 @@ TEST(IncludeDirectiveTest, ObserverRecoversAMissingHeader) {
             Log.Log);
 }
 
+TEST(IncludeDirectiveTest, RecoveryKeepsTheEntriesOfOpenFiles) {
+  // rec.h was found in /inc; the recovered directory goes in before it
+  // (a quoted name's recovery ends the quoted part of the list), and
+  // rec.h's #include_next must still start right after /inc.
+  auto F = makeTree("#include <rec.h>\n");
+  F->addFile("/inc/rec.h", "#include \"extra.h\"\n#include_next <n.h>\n");
+  F->addFile("/more/extra.h", "extra\n");
+  IncludeLog Log;
+  Log.Recovery = "/more";
+  F->PP().setObserver(&Log);
+  EXPECT_EQ("extra\nsys_n", F->preprocessMain());
+  EXPECT_EQ("", F->diagTexts());
+}
+
 TEST(IncludeDirectiveTest, MissingIncludesCanBeSilenced) {
   auto F = makeTree("#include <nope.h>\nx\n");
   F->PP().SetSuppressIncludeNotFoundError(true);
