@@ -11,6 +11,9 @@
 #include "PreprocessorFixture.h"
 
 #include "basic/DiagnosticIDs.h"
+#include "support/Path.h"
+
+#include <map>
 
 #include "gtest/gtest.h"
 
@@ -380,6 +383,136 @@ TEST(IncludeDirectiveTest, MissingIncludesCanBeSilenced) {
   F->PP().SetSuppressIncludeNotFoundError(true);
   EXPECT_EQ("x", F->preprocessMain());
   EXPECT_EQ("", F->diagTexts());
+}
+
+} // namespace
+
+namespace {
+
+/// A file system that finds names in any letter case, as a case-insensitive
+/// disk does, and tells the real name of what it opened.
+class CaseInsensitiveFS : public oxil::vfs::FileSystem {
+public:
+  explicit CaseInsensitiveFS(
+      oxil::IntrusiveRefCntPtr<oxil::vfs::InMemoryFileSystem> Base)
+      : Base(std::move(Base)) {}
+  /// Makes Path (and its directories) known under every letter case.
+  void add(const std::string &Path) {
+    for (oxil::StringRef P = Path; !P.empty();
+         P = oxil::sys::path::parent_path(P))
+      RealNames[P.lower()] = P.str();
+  }
+  oxil::ErrorOr<oxil::vfs::Status> status(const oxil::Twine &Path) override {
+    return Base->status(real(Path));
+  }
+  oxil::ErrorOr<std::unique_ptr<oxil::vfs::File>>
+  openFileForRead(const oxil::Twine &Path) override {
+    std::string Real = real(Path);
+    auto F = Base->openFileForRead(Real);
+    if (!F)
+      return F.getError();
+    return std::unique_ptr<oxil::vfs::File>(
+        new NamedFile(std::move(*F), Real));
+  }
+  oxil::vfs::directory_iterator dir_begin(const oxil::Twine &Dir,
+                                          std::error_code &EC) override {
+    return Base->dir_begin(real(Dir), EC);
+  }
+  std::error_code setCurrentWorkingDirectory(const oxil::Twine &P) override {
+    return Base->setCurrentWorkingDirectory(P);
+  }
+  oxil::ErrorOr<std::string> getCurrentWorkingDirectory() const override {
+    return Base->getCurrentWorkingDirectory();
+  }
+
+private:
+  class NamedFile : public oxil::vfs::File {
+  public:
+    NamedFile(std::unique_ptr<oxil::vfs::File> F, std::string Name)
+        : F(std::move(F)), Name(std::move(Name)) {}
+    oxil::ErrorOr<oxil::vfs::Status> status() override { return F->status(); }
+    oxil::ErrorOr<std::string> getName() override { return Name; }
+    oxil::ErrorOr<std::unique_ptr<oxil::MemoryBuffer>>
+    getBuffer(const oxil::Twine &N, int64_t Size, bool NullTerminate,
+              bool IsVolatile) override {
+      return F->getBuffer(N, Size, NullTerminate, IsVolatile);
+    }
+    std::error_code close() override { return F->close(); }
+
+  private:
+    std::unique_ptr<oxil::vfs::File> F;
+    std::string Name;
+  };
+
+  std::string real(const oxil::Twine &Path) const {
+    oxil::SmallString<128> P;
+    Path.toVector(P);
+    oxil::sys::path::remove_dots(P, /*RemoveDotDot=*/true);
+    auto It = RealNames.find(P.str().lower());
+    return It == RealNames.end() ? P.str().str() : It->second;
+  }
+
+  oxil::IntrusiveRefCntPtr<oxil::vfs::InMemoryFileSystem> Base;
+  std::map<std::string, std::string> RealNames;
+};
+
+TEST(IncludeDirectiveTest, PathsSpelledInAnotherCase) {
+  static const PPRow Rows[] = {
+      {"a directory", "#include \"SUB/deep.h\"\n", "deep",
+       "non-portable path to file '\"sub/deep.h\"'; specified path differs "
+       "in case from file name on disk\n"},
+      {"the user's separators stay", "#include \"Sub\\Deep.h\"\n", "deep",
+       "non-portable path to file '\"sub\\deep.h\"'; specified path differs "
+       "in case from file name on disk\n"},
+      {"what .. cancels is not compared", "#include \"XX/../sub/Deep.h\"\n",
+       "deep",
+       "non-portable path to file '\"XX/../sub/deep.h\"'; specified path "
+       "differs in case from file name on disk\n"},
+      {"an absolute path", "#include \"/SRC/local.h\"\n", "local",
+       "non-portable path to file '\"/src/local.h\"'; specified path "
+       "differs in case from file name on disk\n"},
+      {"an angled name", "#include <A.h>\n", "inc_a",
+       "non-portable path to file '<a.h>'; specified path differs in case "
+       "from file name on disk\n"},
+      {"a system header that is no standard one", "#include <ONLY.h>\n",
+       "only", ""},
+      {"a standard header in a system directory", "#include <STDIO.h>\n",
+       "stdio", "non-portable path to file '<stdio.h>'; specified path "
+                "differs in case from file name on disk\n"},
+      {"the longest standard name", "#include <Condition_Variable>\n", "cv",
+       "non-portable path to file '<condition_variable>'; specified path "
+       "differs in case from file name on disk\n"},
+      {"a boost header", "#include <boost/Any.hpp>\n", "any",
+       "non-portable path to file '<boost/any.hpp>'; specified path "
+       "differs in case from file name on disk\n"},
+      {"the right case", "#include \"sub/deep.h\"\n", "deep", ""},
+  };
+  for (const PPRow &R : Rows) {
+    SCOPED_TRACE(R.Name);
+    oxil::IntrusiveRefCntPtr<oxil::vfs::InMemoryFileSystem> Memory(
+        new oxil::vfs::InMemoryFileSystem());
+    oxil::IntrusiveRefCntPtr<CaseInsensitiveFS> View(
+        new CaseInsensitiveFS(Memory));
+    PreprocessorFixture F(Memory, View);
+    F.LangOpts = makeOptions(CXX17);
+    F.LangOpts.MicrosoftExtensions = true;
+    auto add = [&](const std::string &Path, const std::string &Text) {
+      F.addFile(Path, Text);
+      View->add(Path);
+    };
+    for (const auto &File : TreeFiles)
+      add(File[0], File[1]);
+    add("/sys/only.h", "only\n");
+    add("/sys/stdio.h", "stdio\n");
+    add("/sys/condition_variable", "cv\n");
+    add("/sys/boost/any.hpp", "any\n");
+    add("/src/main.c", R.Input);
+    F.addSearchDir("/inc", /*IsAngled=*/true);
+    F.addSearchDir("/sys", /*IsAngled=*/true, SrcMgr::C_System);
+    ASSERT_TRUE(F.setMainFile("/src/main.c"));
+    EXPECT_EQ(R.Output, F.preprocessMain());
+    EXPECT_EQ(R.Diags, F.diagTexts());
+  }
 }
 
 } // namespace

@@ -73,9 +73,17 @@ private:
 /// The fixture. Set LangOpts and Target before the first use of PP().
 class PreprocessorFixture {
 public:
-  PreprocessorFixture()
-      : FS(new oxil::vfs::InMemoryFileSystem()),
-        FileMgr(FileSystemOptions(), FS),
+  PreprocessorFixture() : PreprocessorFixture(nullptr, nullptr) {}
+  /// Files are added to Memory (a fresh one when null); the file manager
+  /// reads them through View when one is given.
+  PreprocessorFixture(
+      oxil::IntrusiveRefCntPtr<oxil::vfs::InMemoryFileSystem> Memory,
+      oxil::IntrusiveRefCntPtr<oxil::vfs::FileSystem> View)
+      : FS(Memory ? Memory
+                  : oxil::IntrusiveRefCntPtr<oxil::vfs::InMemoryFileSystem>(
+                        new oxil::vfs::InMemoryFileSystem())),
+        FileMgr(FileSystemOptions(),
+                View ? View : oxil::IntrusiveRefCntPtr<oxil::vfs::FileSystem>(FS)),
         Diags(oxil::IntrusiveRefCntPtr<DiagnosticIDs>(new DiagnosticIDs),
               oxil::IntrusiveRefCntPtr<DiagnosticOptions>(
                   new DiagnosticOptions),
