@@ -26,7 +26,11 @@ const char *const ModuleMapText = "module A {\n"
                                   "  module X { header \"x.h\" }\n"
                                   "  module Z { header \"z.h\" }\n"
                                   "  module P { header \"priv.h\" }\n"
-                                  "}\n";
+                                  "}\n"
+                                  "module R { requires nosuchfeature "
+                                  "header \"r.h\" }\n"
+                                  "module C1 { conflict C2, \"they clash\" }\n"
+                                  "module C2 { }\n";
 
 const char *const TreeFiles[][2] = {
     {"/mods/module.modulemap", ModuleMapText},
@@ -35,6 +39,7 @@ const char *const TreeFiles[][2] = {
     {"/mods/z.h", "O\n"},
     {"/mods/plain.h", "plain\n"},
     {"/mods/priv.h", "#define P 2\n#__private_macro P\n"},
+    {"/mods/r.h", "r\n"},
 };
 
 /// Loads modules by name from the module map and logs each request.
@@ -51,6 +56,11 @@ struct LoggingProvider : ModuleProvider {
     Module *M = HS.lookupModule(Path.front().first->getName());
     for (size_t I = 1; M && I != Path.size(); ++I)
       M = M->findSubmodule(Path[I].first->getName());
+    // Loading a module resolves what it declares against the others.
+    if (M) {
+      HS.getModuleMap().resolveExports(M, /*Complain=*/false);
+      HS.getModuleMap().resolveConflicts(M, /*Complain=*/false);
+    }
     return ModuleLoadResult(M);
   }
   HeaderSearch &HS;
@@ -163,6 +173,11 @@ TEST(ModuleImportTest, ObjCImports) {
       {"each component stays apart", "@import A.B;\nx\n", "@import A.B;\nx",
        "", "load A,B\nimported A.B\n"},
       {"an import without a name", "@import ;\n", "@import ;", "", ""},
+      {"a conflict with a visible module", "@import C2;\n@import C1;\n",
+       "@import C2;\n@import C1;",
+       "module 'C1' conflicts with already-imported module 'C2': they "
+       "clash\n",
+       "load C2\nload C1\nimported C2\nimported C1\n"},
   };
   runModRows(ROWS(Rows), LO);
 }
@@ -174,6 +189,10 @@ TEST(ModuleImportTest, IncludesOfModuleHeaders) {
       {"an include becomes an import", "#include <b.h>\nx\n",
        "[module_include A.B]x", "", "load A,B include\n"},
       {"a header of no module is read", "#include <plain.h>\n", "plain", "",
+       ""},
+      {"a module that lacks a feature", "#include <r.h>\nx\n", "x",
+       "module 'R' requires feature 'nosuchfeature'\n"
+       "submodule of top-level module 'R' implicitly imported here\n",
        ""},
   };
   runModRows(ROWS(Rows), LO);
@@ -189,6 +208,21 @@ TEST(ModuleImportTest, IncludesOfModuleHeaders) {
   ModuleFixture Missing(LO, "#include <b.h>\n");
   Missing.Provider->Answer = ModuleLoadResult::MissingExpected;
   EXPECT_EQ("b", Missing.F.preprocessMain());
+  // A failed load leaves the header out; a fatal one ends the file.
+  ModuleFixture Failed(LO, "#include <b.h>\nafter\n");
+  struct NoModule : ModuleProvider {
+    ModuleLoadResult LoadModule(SourceLocation, ModuleIdPath, ModuleVisibility,
+                                bool) override {
+      return ModuleLoadResult();
+    }
+  } Refusing;
+  Failed.F.PP().setModuleProvider(&Refusing);
+  EXPECT_EQ("after", Failed.F.preprocessMain());
+  ModuleFixture Fatal(LO, "#include <b.h>\nafter\n");
+  Refusing.HadFatalFailure = true;
+  Fatal.F.PP().setModuleProvider(&Refusing);
+  EXPECT_EQ("", Fatal.F.preprocessMain());
+
   ModuleFixture NoProvider(LO, "#include <b.h>\n");
   NoProvider.F.PP().setModuleProvider(nullptr);
   EXPECT_EQ("b", NoProvider.F.preprocessMain());
@@ -259,6 +293,18 @@ TEST(ModuleImportTest, NeedModuleMacrosOnlyInsideASubmodule) {
   ModuleFixture Plain(LO, "");
   Plain.F.PP().EnterSubmodule(X, SourceLocation(), true);
   EXPECT_FALSE(Plain.F.PP().needModuleMacros());
+}
+
+TEST(ModuleImportTest, APragmaOpenedSubmoduleEndsWithItsFile) {
+  ModuleFixture MF(buildingM(false), "x\n");
+  Module *X = MF.F.HS().lookupModule("M")->findSubmodule("X");
+  ASSERT_NE(nullptr, X);
+  MF.F.PP().EnterSubmodule(X, SourceLocation(), /*ForPragma=*/true);
+  EXPECT_EQ("x[module_end M.X]", MF.F.preprocessMain());
+  EXPECT_EQ("no matching '#pragma quorl module end' for this '#pragma quorl "
+            "module begin'\n",
+            MF.F.diagTexts());
+  EXPECT_EQ(0u, MF.F.PP().getNumSubmodulesInProgress());
 }
 
 TEST(ModuleImportTest, UmbrellaHeaderCoversItsDirectory) {
