@@ -258,6 +258,7 @@ TEST(IncludeDirectiveTest, HasInclude) {
       {"__has_include(\"q.h\") && !__has_include(<q.h>)", "yes", ""},
       {"__has_include(HDR)", "yes", ""},
       {"__has_include(QHDR)", "yes", ""},
+      {"HAS(<a.h>) && !HAS(<nope.h>)", "yes", ""},
       {"__has_include(/**/<a.h>)", "yes", ""},
       {"defined(__has_include) && defined __has_include_next", "yes", ""},
       // The name is still read; the ")" it lacks leaves no value.
@@ -279,7 +280,8 @@ TEST(IncludeDirectiveTest, HasInclude) {
   for (const CondRow &R : Rows) {
     SCOPED_TRACE(R.Cond);
     auto F = makeTree(std::string("#define HDR <a.h>\n#define QHDR "
-                                  "\"local.h\"\n#if ") +
+                                  "\"local.h\"\n#define HAS(x) "
+                                  "__has_include(x)\n#if ") +
                       R.Cond + "\nyes\n#else\nno\n#endif\n");
     EXPECT_EQ(R.Output, F->preprocessMain());
     EXPECT_EQ(R.Diags, F->diagTexts());

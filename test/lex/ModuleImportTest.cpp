@@ -149,6 +149,9 @@ TEST(ModuleImportTest, CxxImportDeclarations) {
       {"no semicolon before the end", "import g\n", "import g", "", ""},
       {"a header-unit import", "import <b.h>;\n",
        "import [header_unit_import A.B];", "", "load A,B include\n"},
+      {"a header unit with attributes", "import <b.h> [[deprecated]];\n",
+       "import [header_unit_import A.B] [[deprecated]];", "",
+       "load A,B include\n"},
       {"a header that is no header unit", "import <plain.h>;\nx\n",
        "import <plain.h>;\nx",
        "header file <plain.h> (aka '/mods/plain.h') cannot be imported "
