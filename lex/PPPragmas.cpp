@@ -377,6 +377,50 @@ void Preprocessor::HandlePragmaSystemHeader(Token &SysHeaderTok) {
                  SrcMgr::C_System);
 }
 
+void Preprocessor::HandlePragmaDependency(Token &) {
+  Token FilenameTok;
+  if (LexHeaderName(FilenameTok, /*AllowMacroExpansion=*/false))
+    return;
+  if (FilenameTok.isNot(tok::header_name)) {
+    Diag(FilenameTok.getLocation(), diag::err_pp_expects_filename);
+    return;
+  }
+
+  SmallString<128> FilenameBuffer;
+  StringRef Filename = getSpelling(FilenameTok, FilenameBuffer);
+  bool IsAngled =
+      GetIncludeFilenameSpelling(FilenameTok.getLocation(), Filename);
+  if (Filename.empty())
+    return;
+  const DirectoryLookup *CurDir = nullptr;
+  Optional<FileEntryRef> File =
+      LookupFile(FilenameTok.getLocation(), Filename, IsAngled, nullptr,
+                 nullptr, CurDir, nullptr, nullptr, nullptr, nullptr,
+                 nullptr);
+  if (!File) {
+    if (!SuppressMissingIncludeError)
+      Diag(FilenameTok, diag::err_pp_file_not_found) << Filename;
+    return;
+  }
+
+  PreprocessorLexer *L = getCurrentFileLexer();
+  const FileEntry *CurFile = L ? SM.getFileEntryForID(L->getFileID()) : nullptr;
+  if (!CurFile ||
+      CurFile->getModificationTime() >=
+          File->getFileEntry().getModificationTime())
+    return;
+  // The rest of the line says what to do about it.
+  std::string Message;
+  Token Tok;
+  for (Lex(Tok); Tok.isNot(tok::end_of_directive); Lex(Tok)) {
+    if (!Message.empty() && Tok.hasLeadingSpace())
+      Message += ' ';
+    Message += getSpelling(Tok);
+  }
+  Diag(FilenameTok, diag::warn_pp_dependency_newer)
+      << Filename << !Message.empty() << Message;
+}
+
 IdentifierInfo *Preprocessor::ParsePragmaPushOrPopMacro(Token &Tok) {
   Token PragmaTok = Tok;
   auto Malformed = [&] {

@@ -139,6 +139,9 @@ void systemHeader(Preprocessor &PP, Token &Tok) {
 }
 void pushMacro(Preprocessor &PP, Token &Tok) { PP.HandlePragmaPushMacro(Tok); }
 void popMacro(Preprocessor &PP, Token &Tok) { PP.HandlePragmaPopMacro(Tok); }
+void dependency(Preprocessor &PP, Token &Tok) {
+  PP.HandlePragmaDependency(Tok);
+}
 void hdrstop(Preprocessor &PP, Token &Tok) { PP.HandlePragmaHdrstop(Tok); }
 void message(Preprocessor &PP, Token &Tok) {
   PP.HandlePragmaMessage(Tok, Preprocessor::PragmaMessageKind::Message);
@@ -170,6 +173,7 @@ constexpr BuiltinPragma BuiltinPragmas[] = {
     {"", "endregion", mark},
     {"GCC", "poison", poison},
     {"GCC", "system_header", systemHeader},
+    {"GCC", "dependency", dependency},
     {"GCC", "warning", gccWarning},
     {"GCC", "error", gccError},
     {"GCC", "diagnostic", nullptr},

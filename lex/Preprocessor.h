@@ -438,6 +438,9 @@ public:
   void HandlePragmaSystemHeader(Token &SysHeaderTok);
   void HandlePragmaPushMacro(Token &Tok);
   void HandlePragmaPopMacro(Token &Tok);
+  /// #pragma GCC dependency: warns when the named file is newer than the
+  /// file being read.
+  void HandlePragmaDependency(Token &DependencyTok);
   /// How a message pragma reports its text.
   enum class PragmaMessageKind { Message, Warning, Error };
   /// #pragma message, GCC warning and GCC error: a string, optionally in

@@ -178,6 +178,39 @@ TEST(PPSettingsTest, ThroughHeaderNotSeen) {
   runRows(ROWS(Using), Through(false));
 }
 
+TEST(PPSettingsTest, ThroughHeaderByInclude) {
+  // The through header t.h ends the precompiled part: while it is built,
+  // the input ends with t.h; while it is used, the main file is skipped up
+  // to the include of t.h, whose text is not read again.
+  struct Case {
+    const char *Name;
+    bool Building;
+    const char *Output;
+  } static const Cases[] = {
+      {"building", true, "a\nu\nt"},
+      {"using", false, "b"},
+  };
+  for (const Case &C : Cases) {
+    SCOPED_TRACE(C.Name);
+    PreprocessorFixture F;
+    F.LangOpts = makeOptions(C99);
+    F.LangOpts.BuildingPrecompiledHeader = C.Building;
+    F.addFile("/inc/u.h", "u\n");
+    F.addFile("/inc/t.h", "t\n");
+    F.addFile("/src/main.c",
+              "a\n#include <u.h>\n#include <t.h>\nb\n");
+    F.addSearchDir("/inc", /*IsAngled=*/true);
+    ASSERT_TRUE(F.setMainFile("/src/main.c"));
+    PreprocessorSettings S;
+    S.ThroughHeader = "t.h";
+    F.PP().setPreprocessorSettings(S);
+    F.PP().setPCHThroughHeaderFileID(
+        F.SM.createFileID(F.file("/inc/t.h"), SourceLocation(), SrcMgr::C_User));
+    EXPECT_EQ(C.Output, F.preprocessMain());
+    EXPECT_EQ("", F.diagTexts());
+  }
+}
+
 TEST(PPSettingsTest, PreambleRecordAndReplay) {
   // A preamble cut inside an excluded block: the open conditional and the
   // interrupted skip are recorded, and no skipped range is reported.

@@ -427,6 +427,34 @@ TEST(PragmaTest, PragmasOfAHeader) {
   }
 }
 
+TEST(PragmaTest, Dependency) {
+  // The header h.h is from time 0; old.h from then too, new.h later.
+  struct Case {
+    const char *Header;
+    const char *Diags;
+  } static const Cases[] = {
+      {"#pragma GCC dependency \"/old.h\"\n", ""},
+      {"#pragma GCC dependency \"/new.h\"\n",
+       "this file is older than its dependency '/new.h'\n"},
+      {"#pragma GCC dependency \"/new.h\" run  the generator\n",
+       "this file is older than its dependency '/new.h': run the generator\n"},
+      {"#pragma GCC dependency \"none.h\"\n", "'none.h' file not found\n"},
+      {"#pragma GCC dependency new.h\n",
+       "expected \"FILENAME\" or <FILENAME>\n"},
+  };
+  for (const Case &C : Cases) {
+    SCOPED_TRACE(C.Header);
+    HeaderRun R(std::string(C.Header) + "h\n",
+                [](PreprocessorFixture &F, FileID) {
+                  F.addFile("/old.h", "");
+                  F.FS->addFile("/new.h", 100,
+                                oxil::MemoryBuffer::getMemBuffer("", "/new.h"));
+                });
+    EXPECT_EQ("h after \"main.c\"", R.Out);
+    EXPECT_EQ(C.Diags, R.F.diagTexts());
+  }
+}
+
 TEST(PragmaTest, ThroughHeaderEndsThePrecompiledPart) {
   // Building a precompiled part: the end of its through header is the end
   // of the input; nothing of the main file after it is handed out.
