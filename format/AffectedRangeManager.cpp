@@ -113,7 +113,9 @@ bool AffectedRangeManager::nonPPLineAffected(
   bool SomeTokenAffected = false;
   bool SomeFirstChildAffected = false;
   bool IncludeLeadingNewlines = false;
-  for (const FormatToken *Tok = Line->First; Tok; Tok = Tok->Next) {
+  // Either finding settles the line, so the walk ends at the first.
+  for (const FormatToken *Tok = Line->First;
+       Tok && !SomeTokenAffected && !SomeFirstChildAffected; Tok = Tok->Next) {
     if (affectsTokenRange(*Tok, *Tok, IncludeLeadingNewlines))
       SomeTokenAffected = true;
     if (!Tok->Children.empty() && Tok->Children.front()->Affected)
