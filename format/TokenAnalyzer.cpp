@@ -11,9 +11,33 @@
 #include "support/raw_ostream.h"
 
 #include <cassert>
+#include <chrono>
 
 namespace quorl {
 namespace format {
+
+namespace {
+
+FormatStageTimes StageTimes;
+
+using Clock = std::chrono::steady_clock;
+
+/// Adds the time since the last call (or the construction) to a stage.
+class StageClock {
+public:
+  void charge(double &Stage) {
+    Clock::time_point Now = Clock::now();
+    Stage += std::chrono::duration<double>(Now - Last).count();
+    Last = Now;
+  }
+
+private:
+  Clock::time_point Last = Clock::now();
+};
+
+} // namespace
+
+const FormatStageTimes &getFormatStageTimes() { return StageTimes; }
 
 // A name the file manager refuses ("dir/") must not leave a pass without a
 // file: the text is then registered under a neutral name.
@@ -174,6 +198,7 @@ std::pair<tooling::Replacements, unsigned> TokenAnalyzer::process() {
   // very environment with this style: the same text gives the same tokens
   // and runs.
   KeptTokens = false;
+  StageClock Timer;
   if (!Parsed->Lexer || Parsed->Env != &Env || !(Parsed->Style == Style)) {
     if (Parsed->Lexer)
       Parsed = std::make_unique<ParsedText>();
@@ -183,6 +208,7 @@ std::pair<tooling::Replacements, unsigned> TokenAnalyzer::process() {
         Env.getSourceManager(), Env.getFileID(), Env.getFirstStartColumn(),
         Parsed->Style, Encoding);
     Parsed->AllTokens = Parsed->Lexer->lex();
+    Timer.charge(StageTimes.Lex);
 
     // The parser hands its lines to consumeUnwrappedLine and ends each run
     // with finishRun, so the last run is always empty.
@@ -190,6 +216,7 @@ std::pair<tooling::Replacements, unsigned> TokenAnalyzer::process() {
                                Env.getFirstStartColumn(), Parsed->AllTokens,
                                *this);
     Parser.parse();
+    Timer.charge(StageTimes.Parse);
   }
   assert(Parsed->Runs.back().empty());
   FormatTokenLexer &Lexer = *Parsed->Lexer;
@@ -210,6 +237,7 @@ std::pair<tooling::Replacements, unsigned> TokenAnalyzer::process() {
     // A run's records are not read again, unless the parse is handed on.
     if (!KeepTokens)
       std::vector<uint32_t>().swap(Parsed->Runs[Run]);
+    Timer.charge(StageTimes.Annotate);
 
     std::pair<tooling::Replacements, unsigned> RunResult =
         analyze(Annotator, AnnotatedLines, Lexer);
@@ -225,6 +253,7 @@ std::pair<tooling::Replacements, unsigned> TokenAnalyzer::process() {
       }
     }
     Penalty += RunResult.second;
+    Timer.charge(StageTimes.Analyze);
   }
   KeptTokens = KeepTokens;
   return {std::move(Result), Penalty};

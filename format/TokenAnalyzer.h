@@ -72,6 +72,19 @@ private:
   unsigned LastStartColumn;
 };
 
+/// The seconds the passes of the program spent so far, by stage: lexing,
+/// parsing, building and annotating the lines of each run, and the passes'
+/// own work on them (the layout, for the formatting pass). For benchmarks;
+/// the formatting of a raw string's contents counts in the stages of the
+/// pass around it as well.
+struct FormatStageTimes {
+  double Lex = 0;
+  double Parse = 0;
+  double Annotate = 0;
+  double Analyze = 0;
+};
+const FormatStageTimes &getFormatStageTimes();
+
 /// The tokens of a text and the lines of every parsing run over them. A
 /// pass that changes neither the text nor the tokens hands this on to the
 /// next pass, which then lexes and parses nothing again.

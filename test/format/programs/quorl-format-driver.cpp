@@ -12,20 +12,17 @@
 // line was formatted (else the first that was not), instead of the text;
 // -o writes the formatted text of the (single) file there. -stats
 // reports, on standard error, the wall time of the whole run and of the
-// stages (lexing, parsing, annotating, layout), the search nodes and the
-// peak resident memory. STYLE is a predefined style name, inline YAML
+// stages of formatting over all its passes (lexing, parsing, annotating,
+// layout with the other passes' work on their lines), the search nodes and
+// the peak resident memory. STYLE is a predefined style name, inline YAML
 // ("{...}"), or "file" (the default) to look for a configuration file.
 //
 //===----------------------------------------------------------------------===//
 
 #include "test/format/FormatTestSupport.h"
 
-#include "format/AnnotatedLine.h"
-#include "format/Encoding.h"
-#include "format/FormatTokenLexer.h"
 #include "format/TokenAnalyzer.h"
 #include "format/UnwrappedLineFormatter.h"
-#include "format/UnwrappedLineParser.h"
 #include "support/MemoryBuffer.h"
 #include "support/raw_ostream.h"
 
@@ -48,64 +45,18 @@ double secondsSince(Clock::time_point Start) {
   return std::chrono::duration<double>(Clock::now() - Start).count();
 }
 
-/// Consumes the parser's lines without keeping them.
-struct NullConsumer : UnwrappedLineConsumer {
-  void consumeUnwrappedLine(const UnwrappedLine &) override { ++Lines; }
-  void finishRun() override {}
-  unsigned Lines = 0;
-};
-
-/// Lexes, parses and annotates, and stops there.
-class AnnotateOnly : public TokenAnalyzer {
-public:
-  using TokenAnalyzer::TokenAnalyzer;
-
-protected:
-  std::pair<tooling::Replacements, unsigned>
-  analyze(TokenAnnotator &, SmallVectorImpl<AnnotatedLine *> &,
-          FormatTokenLexer &) override {
-    return {tooling::Replacements(), 0};
-  }
-};
-
+/// The time of formatting, and of its stages as the passes count them.
 struct StageTimes {
-  double Lex = 0, LexParse = 0, LexParseAnnotate = 0, Whole = 0;
-};
+  double Whole = 0;
+  FormatStageTimes Stages;
 
-/// Times the pipeline's stages over Code: each measurement runs the stages
-/// before it again, so a stage's time is the difference of two of them.
-void timeStages(StringRef Code, StringRef FileName, const FormatStyle &Style,
-                StageTimes &Times) {
-  std::vector<tooling::Range> Ranges{
-      tooling::Range(0, static_cast<unsigned>(Code.size()))};
-  encoding::Encoding Enc = encoding::detectEncoding(Code);
-  {
-    Environment Env(Code, FileName, Ranges);
-    auto Start = Clock::now();
-    FormatTokenLexer Lexer(Env.getSourceManager(), Env.getFileID(), 0, Style,
-                           Enc);
-    Lexer.lex();
-    Times.Lex += secondsSince(Start);
+  void add(const FormatStageTimes &Before, const FormatStageTimes &After) {
+    Stages.Lex += After.Lex - Before.Lex;
+    Stages.Parse += After.Parse - Before.Parse;
+    Stages.Annotate += After.Annotate - Before.Annotate;
+    Stages.Analyze += After.Analyze - Before.Analyze;
   }
-  {
-    Environment Env(Code, FileName, Ranges);
-    auto Start = Clock::now();
-    FormatTokenLexer Lexer(Env.getSourceManager(), Env.getFileID(), 0, Style,
-                           Enc);
-    ArrayRef<FormatToken *> Tokens = Lexer.lex();
-    NullConsumer Consumer;
-    UnwrappedLineParser Parser(Style, Lexer.getKeywords(), 0, Tokens,
-                               Consumer);
-    Parser.parse();
-    Times.LexParse += secondsSince(Start);
-  }
-  {
-    Environment Env(Code, FileName, Ranges);
-    auto Start = Clock::now();
-    AnnotateOnly(Env, Style).process();
-    Times.LexParseAnnotate += secondsSince(Start);
-  }
-}
+};
 
 bool readInput(StringRef Path, std::string &Out) {
   ErrorOr<std::unique_ptr<MemoryBuffer>> Buffer =
@@ -169,12 +120,12 @@ int main(int argc, char **argv) {
     }
 
     auto FormatStart = Clock::now();
+    FormatStageTimes StagesBefore = getFormatStageTimes();
     FormattingAttemptStatus Status;
     std::string Formatted =
         formattest::formatWhole(Code, *Style, FileName, &Status);
     Times.Whole += secondsSince(FormatStart);
-    if (Stats)
-      timeStages(Code, FileName, *Style, Times);
+    Times.add(StagesBefore, getFormatStageTimes());
 
     if (!OutputPath.empty()) {
       std::error_code EC;
@@ -211,16 +162,16 @@ int main(int argc, char **argv) {
   if (Stats) {
     struct rusage Usage;
     getrusage(RUSAGE_SELF, &Usage);
-    double LayoutTime = Times.Whole - Times.LexParseAnnotate;
+    // The work of the passes before the layout on their lines counts
+    // with the layout.
     char Text[512];
     snprintf(Text, sizeof(Text),
              "wall %.4f s (formatting %.4f s)\n"
              "lex %.4f s\nparse %.4f s\nannotate %.4f s\nlayout %.4f s\n"
              "search-nodes %llu\npeak-rss-kib %ld\n",
-             secondsSince(Start), Times.Whole, Times.Lex,
-             Times.LexParse - Times.Lex,
-             Times.LexParseAnnotate - Times.LexParse,
-             LayoutTime > 0 ? LayoutTime : 0.0, getSearchNodeCount(),
+             secondsSince(Start), Times.Whole, Times.Stages.Lex,
+             Times.Stages.Parse, Times.Stages.Annotate, Times.Stages.Analyze,
+             getSearchNodeCount(),
              static_cast<long>(Usage.ru_maxrss));
     errs() << Text;
   }
