@@ -346,7 +346,8 @@ void WhitespaceManager::alignTrailingComments() {
 
     // A comment alone on its line that sat at the column of the next line's
     // code (or one indent deeper) belongs to that code, not to the comments
-    // above.
+    // above; only while the layout keeps it there, or the next run would
+    // read its new column and decide otherwise.
     bool WasAlignedWithNextLine = false;
     if (C.NewlinesBefore == 1) {
       if (NextNonComment <= I) {
@@ -360,8 +361,13 @@ void WhitespaceManager::alignTrailingComments() {
             C.OriginalWhitespaceRange.getEnd());
         unsigned NextColumn = SourceMgr.getSpellingColumnNumber(
             Changes[NextNonComment].OriginalWhitespaceRange.getEnd());
-        WasAlignedWithNextLine = CommentColumn == NextColumn ||
-                                 CommentColumn == NextColumn + Style.IndentWidth;
+        unsigned NewColumn = C.StartOfTokenColumn;
+        unsigned NewNextColumn = Changes[NextNonComment].StartOfTokenColumn;
+        WasAlignedWithNextLine =
+            (CommentColumn == NextColumn ||
+             CommentColumn == NextColumn + Style.IndentWidth) &&
+            (NewColumn == NewNextColumn ||
+             NewColumn == NewNextColumn + Style.IndentWidth);
       }
     }
 
