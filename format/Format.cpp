@@ -68,6 +68,11 @@ int countVariableAlignments(const SmallVectorImpl<AnnotatedLine *> &Lines) {
   int AlignmentDiff = 0;
   for (const AnnotatedLine *Line : Lines) {
     AlignmentDiff += countVariableAlignments(Line->Children);
+    // A line declaring several variables writes its stars against the
+    // names under either alignment: a vote there would only repeat the
+    // layout of the run before.
+    if (Line->IsMultiVariableDeclStmt)
+      continue;
     for (const FormatToken *Tok = Line->First; Tok && Tok->Next;
          Tok = Tok->Next) {
       if (!Tok->is(TokenType::PointerOrReference) ||
