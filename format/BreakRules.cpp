@@ -10,6 +10,7 @@
 //===----------------------------------------------------------------------===//
 
 #include "format/TokenAnnotator.h"
+#include "format/UnwrappedLineParser.h"
 
 namespace quorl {
 namespace format {
@@ -600,6 +601,25 @@ bool TokenAnnotator::mustBreakBefore(const AnnotatedLine &Line,
   return false;
 }
 
+// Whether the parser would end Line's statement at a line break before
+// Right, comments aside.
+static bool breakEndsJSStatement(const AdditionalKeywords &Keywords,
+                                 const AnnotatedLine &Line,
+                                 const FormatToken &Right) {
+  const FormatToken *Previous = Right.getPreviousNonComment();
+  const FormatToken *Next =
+      Right.is(tok::comment) ? Right.getNextNonComment() : &Right;
+  if (!Previous || !Next ||
+      !jsBreakEndsStatement(Keywords, Previous, Next, /*LineHasAt=*/false))
+    return false;
+  // Rare enough to look for an annotation only now.
+  bool HasAt = false;
+  for (const FormatToken *Tok = Line.First; Tok && Tok != Next;
+       Tok = Tok->Next)
+    HasAt = HasAt || Tok->is(tok::at);
+  return !HasAt || jsBreakEndsStatement(Keywords, Previous, Next, true);
+}
+
 bool TokenAnnotator::canBreakBefore(const AnnotatedLine &Line,
                                     const FormatToken &Right) {
   const FormatToken &Left = *Right.Previous;
@@ -616,6 +636,10 @@ bool TokenAnnotator::canBreakBefore(const AnnotatedLine &Line,
 
   // Rule 2: JavaScript.
   if (Style.Language == LK::JavaScript) {
+    // A break the next run would read as the end of the statement (an
+    // inserted semicolon) would split the line there.
+    if (breakEndsJSStatement(Keywords, Line, Right))
+      return false;
     // Rule 2.1: a break here would insert a semicolon.
     const FormatToken *NonComment = Right.getPreviousNonComment();
     if (NonComment &&

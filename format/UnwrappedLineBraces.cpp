@@ -56,6 +56,47 @@ static bool isJSDeclOrStmt(const AdditionalKeywords &Keywords,
                       Keywords.kw_import);
 }
 
+bool quorl::format::jsBreakEndsStatement(const AdditionalKeywords &Keywords,
+                                         const FormatToken *Previous,
+                                         const FormatToken *Next,
+                                         bool LineHasAt) {
+  bool PreviousMustBeValue = mustBeJSIdentOrValue(Keywords, Previous);
+  bool PreviousStartsTemplateExpr =
+      Previous->is(TokenType::TemplateString) &&
+      Previous->TokenText.endswith("${");
+  bool NextMustBeValue = mustBeJSIdentOrValue(Keywords, Next);
+  bool NextEndsTemplateExpr =
+      Next->is(TokenType::TemplateString) && Next->TokenText.startswith("}");
+
+  // an annotation can precede another identifier or value.
+  if ((PreviousMustBeValue || Previous->is(tok::right_paren)) && LineHasAt)
+    return false;
+
+  // a value, then a negation.
+  if (Next->is(tok::exclaim) && PreviousMustBeValue)
+    return true;
+
+  const bool PreviousEndsOperand =
+      PreviousMustBeValue ||
+      Previous->isOneOf(tok::right_bracket, tok::right_paren, tok::plus_plus,
+                        tok::minus_minus);
+
+  // an operand, then a value; not across a template substitution.
+  if (NextMustBeValue && !NextEndsTemplateExpr && !PreviousStartsTemplateExpr &&
+      PreviousEndsOperand)
+    return true;
+
+  // an operand, then "++" or "--" on the next line: the operator
+  // belongs to the next statement, "x = y" / "++z" is not "x = y++ z".
+  if (Next->isOneOf(tok::plus_plus, tok::minus_minus) &&
+      !PreviousStartsTemplateExpr && PreviousEndsOperand)
+    return true;
+
+  // a value or ')', then a statement keyword.
+  return (PreviousMustBeValue || Previous->is(tok::right_paren)) &&
+         isJSDeclOrStmt(Keywords, Next);
+}
+
 // The Objective-C at-keyword "end".
 static bool isObjCEnd(const FormatToken &Tok) {
   return Tok.isNot(tok::end_of_file) &&
@@ -71,6 +112,9 @@ void UnwrappedLineParser::calculateBraceTypes(bool ExpectClassBody) {
   const FormatToken *PrevTok = Tok->Previous;
   // The braces still open, innermost last.
   oxil::SmallVector<FormatToken *, 8> LBraceStack;
+  // Whether each open brace stands directly as an element of the brace
+  // around it (right after its '{' or a ','), not as a body.
+  oxil::SmallVector<bool, 8> IsElement;
   assert(Tok->is(tok::left_brace) && "'{' expected");
   unsigned StoredPosition = Tokens->getPosition();
   do {
@@ -92,10 +136,15 @@ void UnwrappedLineParser::calculateBraceTypes(bool ExpectClassBody) {
         Tok->BlockKind = BraceBlockKind::Unknown;
       }
       LBraceStack.push_back(Tok);
+      IsElement.push_back(PrevTok &&
+                          PrevTok->isOneOf(tok::left_brace, tok::comma));
       break;
-    case tok::right_brace:
+    case tok::right_brace: {
       if (LBraceStack.empty())
         break;
+      // Known before its end: it holds a statement.
+      bool HoldsStatement =
+          LBraceStack.back()->BlockKind == BraceBlockKind::Block;
       if (LBraceStack.back()->BlockKind == BraceBlockKind::Unknown) {
         bool ProbablyBracedList = false;
         if (Style.Language == LanguageKind::Proto) {
@@ -134,7 +183,16 @@ void UnwrappedLineParser::calculateBraceTypes(bool ExpectClassBody) {
         LBraceStack.back()->BlockKind = Kind;
       }
       LBraceStack.pop_back();
+      // A block of statements standing as an element makes the brace
+      // around it a block too: a list holding statements does not parse,
+      // and the lines it leaves would read otherwise on the next run.
+      if (IsElement.back() && HoldsStatement &&
+          !isJavaScript() && !LBraceStack.empty() &&
+          LBraceStack.back()->BlockKind == BraceBlockKind::Unknown)
+        LBraceStack.back()->BlockKind = BraceBlockKind::Block;
+      IsElement.pop_back();
       break;
+    }
     case tok::identifier:
       if (!Tok->is(TokenType::StatementMacro))
         break;
@@ -487,50 +545,8 @@ void UnwrappedLineParser::readTokenWithJavaScriptASI() {
   if (IsOnSameLine)
     return;
 
-  bool PreviousMustBeValue = mustBeJSIdentOrValue(Keywords, Previous);
-  bool PreviousStartsTemplateExpr =
-      Previous->is(TokenType::TemplateString) &&
-      Previous->TokenText.endswith("${");
-  bool NextMustBeValue = mustBeJSIdentOrValue(Keywords, Next);
-  bool NextEndsTemplateExpr =
-      Next->is(TokenType::TemplateString) && Next->TokenText.startswith("}");
-
-  // an annotation can precede another identifier or value.
-  if ((PreviousMustBeValue || Previous->is(tok::right_paren)) && Scan.HasAt)
-    return;
-
-  // a value, then a negation.
-  if (Next->is(tok::exclaim) && PreviousMustBeValue) {
+  if (jsBreakEndsStatement(Keywords, Previous, Next, Scan.HasAt))
     addUnwrappedLine();
-    return;
-  }
-
-  const bool PreviousEndsOperand =
-      PreviousMustBeValue ||
-      Previous->isOneOf(tok::right_bracket, tok::right_paren, tok::plus_plus,
-                        tok::minus_minus);
-
-  // an operand, then a value; not across a template substitution.
-  if (NextMustBeValue && !NextEndsTemplateExpr && !PreviousStartsTemplateExpr &&
-      PreviousEndsOperand) {
-    addUnwrappedLine();
-    return;
-  }
-
-  // an operand, then "++" or "--" on the next line: the operator
-  // belongs to the next statement, "x = y" / "++z" is not "x = y++ z".
-  if (Next->isOneOf(tok::plus_plus, tok::minus_minus) &&
-      !PreviousStartsTemplateExpr && PreviousEndsOperand) {
-    addUnwrappedLine();
-    return;
-  }
-
-  // a value or ')', then a statement keyword.
-  if ((PreviousMustBeValue || Previous->is(tok::right_paren)) &&
-      isJSDeclOrStmt(Keywords, Next)) {
-    addUnwrappedLine();
-    return;
-  }
 }
 
 void UnwrappedLineParser::parseJavaScriptEs6ImportExport() {

@@ -75,6 +75,12 @@ bool mustBeJSIdent(const AdditionalKeywords &Keywords,
 /// an identifier that is no contextual keyword.
 bool mustBeJSIdentOrValue(const AdditionalKeywords &Keywords,
                           const FormatToken *Tok);
+/// Whether a line break between the JavaScript tokens Previous and Next
+/// (comments aside) ends the statement there by automatic semicolon
+/// insertion; LineHasAt: the line so far holds an '@' (an annotation).
+bool jsBreakEndsStatement(const AdditionalKeywords &Keywords,
+                          const FormatToken *Previous, const FormatToken *Next,
+                          bool LineHasAt);
 
 class UnwrappedLineParser {
 public:

@@ -110,6 +110,9 @@ TEST(HostileInputTest, OnlyDeclaratorsVoteOnPointerAlignment) {
       {"r *::", "r* ::"},
       {"## &s", "##& s"},
       {"t *{", "t* {"},
+      // A line declaring several variables keeps its stars against the
+      // names whatever the alignment; it does not vote.
+      {"x*-*={a&e,", "x* - *= {\n  a &e,"},
       // Real declarations still vote.
       {"int *a;\nvector<int *> b;\n", "int *a;\nvector<int *> b;\n"},
       {"void f(int *, char *const p);\n", "void f(int *, char *const p);\n"},
@@ -220,6 +223,38 @@ TEST(HostileInputTest, LoneCarriageReturnsDoNotVoteOnTheLineEnding) {
       {LK::Cpp, "a;\r\nb;\r\nc;\n", "a;\r\nb;\r\nc;\r\n"},
   };
   checkCases(std::begin(Cases), std::end(Cases));
+}
+
+// Rules that read the layout of the input (columns, line breaks) must
+// agree with the layout the run writes, or the next run reads its own
+// output otherwise.
+TEST(HostileInputTest, WhatTheInputLayoutDecidesTheOutputKeeps) {
+  const Case Cases[] = {
+      // A comment on its own line that the layout moves away from the
+      // next line's column joins the trailing comment above at once.
+      {LK::Cpp, "0//\n//\n", "0   //\n    //\n"},
+      {LK::Cpp, "int a; // x\n// y\nint b;\n",
+       "int a; // x\n// y\nint b;\n"},
+      // A brace holding a block of statements is a block, whatever
+      // follows it; lists of lists stay lists.
+      {LK::Cpp, "{{;}}+", "{\n  { ; }\n}\n+"},
+      {LK::Cpp, "return {{a, b}};", "return {{a, b}};"},
+      // No line break where the next run would insert a semicolon.
+      {LK::JavaScript,
+       "S0000000000000000000000000000000000000000000000000000000000000000000"
+       "000000000 s0\xff" "000()",
+       "S0000000000000000000000000000000000000000000000000000000000000000000"
+       "000000000 s0\xff" "000()"},
+  };
+  for (const Case &C : Cases) {
+    SCOPED_TRACE(C.Input);
+    FormatStyle Style = getOXILStyle(C.Language);
+    // Reflowing joins comment lines into sections by rules of its own.
+    Style.ReflowComments = false;
+    std::string Once = formattest::formatWhole(C.Input, Style);
+    EXPECT_EQ(C.Expected, Once);
+    EXPECT_EQ(Once, formattest::formatWhole(Once, Style));
+  }
 }
 
 } // namespace
