@@ -340,6 +340,17 @@ void WhitespaceManager::alignTrailingComments() {
     if (I + 1 != E && Changes[I + 1].ContinuesPPDirective)
       ChangeMaxColumn -= 2;
 
+    // Unless comments are reflowed (which lines a section up itself), a
+    // comment on its own line right below a trailing comment may come left
+    // to that comment's column when it continues the section or stands
+    // inside a line: its column there comes from where the parser put it,
+    // and the next run's parser reads the column this pass gives it.
+    unsigned JoinMinColumn = ChangeMinColumn;
+    if (!Style.ReflowComments && C.CreateReplacement &&
+        C.NewlinesBefore == 1 && I > 0 && Changes[I - 1].IsTrailingComment &&
+        (C.Tok->ContinuesLineCommentSection || C.Tok->Previous))
+      JoinMinColumn = 0;
+
     bool FollowsColumnZeroBrace = I > 0 && C.NewlinesBefore == 0 &&
                                   Changes[I - 1].Tok->is(tok::right_brace) &&
                                   Changes[I - 1].StartOfTokenColumn == 0;
@@ -377,7 +388,7 @@ void WhitespaceManager::alignTrailingComments() {
       MaxColumn = ChangeMinColumn;
       StartOfSequence = I;
     } else if (BreakBeforeNext || Newlines > 1 ||
-               ChangeMinColumn > MaxColumn || ChangeMaxColumn < MinColumn ||
+               JoinMinColumn > MaxColumn || ChangeMaxColumn < MinColumn ||
                (C.NewlinesBefore == 1 && I > 0 &&
                 !Changes[I - 1].IsTrailingComment) ||
                WasAlignedWithNextLine) {
@@ -386,7 +397,7 @@ void WhitespaceManager::alignTrailingComments() {
       MaxColumn = ChangeMaxColumn;
       StartOfSequence = I;
     } else {
-      MinColumn = std::max(MinColumn, ChangeMinColumn);
+      MinColumn = std::max(MinColumn, JoinMinColumn);
       MaxColumn = std::min(MaxColumn, ChangeMaxColumn);
     }
     // A comment on its own line never starts a sequence that later

@@ -232,7 +232,12 @@ TEST(HostileInputTest, WhatTheInputLayoutDecidesTheOutputKeeps) {
   const Case Cases[] = {
       // A comment on its own line that the layout moves away from the
       // next line's column joins the trailing comment above at once.
-      {LK::Cpp, "0//\n//\n", "0   //\n    //\n"},
+      {LK::Cpp, "0//\n//\n", "0 //\n  //\n"},
+      // One the alignment moves right below a trailing comment is read as
+      // continuing it on the next run: it may come left to that column.
+      {LK::Cpp, "{\n  x; // a\n// b\n  y;\n}\n",
+       "{\n  x; // a\n     // b\n  y;\n}\n"},
+      {LK::Cpp, "{0//\n//", "{\n  0 //\n    //"},
       {LK::Cpp, "int a; // x\n// y\nint b;\n",
        "int a; // x\n// y\nint b;\n"},
       // A brace holding a block of statements is a block, whatever
