@@ -2,7 +2,7 @@
 //
 // Runs the built program with -i over several files where writing one of
 // them fails: the file over the size limit, a directory it may not write,
-// a link to nowhere. The failed file keeps its text, no temporary file is
+// a link to nowhere, a file replaced by a directory after it was read. The failed file keeps its text, no temporary file is
 // left beside it, the other files are written, and the status is 1.
 //
 //===----------------------------------------------------------------------===//
@@ -123,6 +123,42 @@ TEST(InPlaceFaultTest, ReadOnlyDirectoryFailsAndTheOthersAreWritten) {
   EXPECT_EQ(Messy, testsupport::readFile(Locked));
   EXPECT_EQ(Tidy, testsupport::readFile(Open));
   EXPECT_EQ((std::vector<std::string>{"a.cpp"}), namesIn(Dir / "locked"));
+}
+
+TEST(InPlaceFaultTest, FileReplacedByADirectoryBeforeTheWriteFails) {
+  TempDir Dir;
+  std::string First = Dir.write("first.cpp", Messy);
+  std::string Swapped = Dir.write("swapped.cpp", Messy);
+  std::string Last = Dir.write("last.cpp", Messy);
+
+  // The shim swaps the file for a directory when the program makes the
+  // file's temporary, after reading it. The sanitizer runtime, where the
+  // program has one, need not come first then.
+  ChildResult R = runShell(
+      "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0\" "
+      "LD_PRELOAD='" + std::string(QUORL_SHIM_SWAP_FOR_DIRECTORY) + "' "
+      "QUORL_SWAP_FOR_DIRECTORY='" + Swapped + "' exec '" +
+      std::string(QUORL_TOOL_PATH) + "' -i '" + First + "' '" + Swapped +
+      "' '" + Last + "'");
+  EXPECT_EQ(1, R.Status);
+  EXPECT_EQ("", R.Out);
+  EXPECT_NE(std::string::npos,
+            R.Err.find("error: unable to rename temporary '" + Swapped + "-"))
+      << R.Err;
+  EXPECT_NE(std::string::npos,
+            R.Err.find("to output file '" + Swapped + "': 'Is a directory'"))
+      << R.Err;
+  // The directory stays as it is, no temporary is left, the others are
+  // written.
+  struct stat St;
+  ASSERT_EQ(0, stat(Swapped.c_str(), &St));
+  EXPECT_TRUE(S_ISDIR(St.st_mode));
+  EXPECT_EQ((std::vector<std::string>{"kept"}), namesIn(Swapped));
+  EXPECT_EQ("", testsupport::readFile(Swapped + "/kept"));
+  EXPECT_EQ(Tidy, testsupport::readFile(First));
+  EXPECT_EQ(Tidy, testsupport::readFile(Last));
+  EXPECT_EQ((std::vector<std::string>{"first.cpp", "last.cpp", "swapped.cpp"}),
+            namesIn(Dir.path()));
 }
 
 } // namespace
