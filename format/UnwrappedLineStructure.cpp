@@ -660,6 +660,10 @@ void UnwrappedLineParser::parseChildBlock() {
       ++Line.Level;
     parseLevel(/*HasOpeningBrace=*/true);
     flushComments(isOnNewLine(*FormatTok));
+    // A block the input leaves open still has its last line open: that
+    // line is the block's, at the block's level.
+    if (eof() && !Line.Tokens.empty())
+      addUnwrappedLine();
     if (!SkipIndent)
       --Line.Level;
   }

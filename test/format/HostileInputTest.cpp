@@ -240,6 +240,9 @@ TEST(HostileInputTest, WhatTheInputLayoutDecidesTheOutputKeeps) {
       {LK::Cpp, "{0//\n//", "{\n  0 //\n    //"},
       {LK::Cpp, "int a; // x\n// y\nint b;\n",
        "int a; // x\n// y\nint b;\n"},
+      // The last line of a block the input leaves open is the block's: a
+      // comment aligned with it keeps the block's level.
+      {LK::Cpp, "({\n//\n  (", "({\n  //\n  ("},
       // A brace holding a block of statements is a block, whatever
       // follows it; lists of lists stay lists.
       {LK::Cpp, "{{;}}+", "{\n  { ; }\n}\n+"},
