@@ -80,6 +80,16 @@ int countVariableAlignments(const SmallVectorImpl<AnnotatedLine *> &Lines) {
         continue;
       bool SpaceBefore = HasWhitespaceBefore(*Tok);
       bool SpaceAfter = HasWhitespaceBefore(*Tok->Next);
+      // A line break beside the star is the layout's, on either side: the
+      // side on the star's line votes alone.
+      bool BreakBefore = Tok->NewlinesBefore > 0;
+      bool BreakAfter = Tok->Next->NewlinesBefore > 0;
+      if (BreakBefore && BreakAfter)
+        continue;
+      if (BreakAfter)
+        SpaceAfter = !SpaceBefore;
+      if (BreakBefore)
+        SpaceBefore = !SpaceAfter;
       if (SpaceBefore && !SpaceAfter)
         ++AlignmentDiff;
       if (!SpaceBefore && SpaceAfter)
