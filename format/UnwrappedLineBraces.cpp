@@ -113,7 +113,7 @@ void UnwrappedLineParser::calculateBraceTypes(bool ExpectClassBody) {
   // The braces still open, innermost last.
   oxil::SmallVector<FormatToken *, 8> LBraceStack;
   // Whether each open brace stands directly as an element of the brace
-  // around it (right after its '{' or a ','), not as a body.
+  // around it (right after its '{', a ',' or a literal), not as a body.
   oxil::SmallVector<bool, 8> IsElement;
   assert(Tok->is(tok::left_brace) && "'{' expected");
   unsigned StoredPosition = Tokens->getPosition();
@@ -137,7 +137,8 @@ void UnwrappedLineParser::calculateBraceTypes(bool ExpectClassBody) {
       }
       LBraceStack.push_back(Tok);
       IsElement.push_back(PrevTok &&
-                          PrevTok->isOneOf(tok::left_brace, tok::comma));
+                          (PrevTok->isOneOf(tok::left_brace, tok::comma) ||
+                           PrevTok->Tok.isLiteral()));
       break;
     case tok::right_brace: {
       if (LBraceStack.empty())

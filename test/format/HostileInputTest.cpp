@@ -113,6 +113,9 @@ TEST(HostileInputTest, OnlyDeclaratorsVoteOnPointerAlignment) {
       // A line declaring several variables keeps its stars against the
       // names whatever the alignment; it does not vote.
       {"x*-*={a&e,", "x* - *= {\n  a &e,"},
+      // A line break beside a star is the layout's; the side on the
+      // star's line votes.
+      {"a &\nb;", "a &b;"},
       // Real declarations still vote.
       {"int *a;\nvector<int *> b;\n", "int *a;\nvector<int *> b;\n"},
       {"void f(int *, char *const p);\n", "void f(int *, char *const p);\n"},
@@ -246,6 +249,7 @@ TEST(HostileInputTest, WhatTheInputLayoutDecidesTheOutputKeeps) {
       // A brace holding a block of statements is a block, whatever
       // follows it; lists of lists stay lists.
       {LK::Cpp, "{{;}}+", "{\n  { ; }\n}\n+"},
+      {LK::Cpp, "{0{;}}+", "{\n  0 { ; }\n}\n+"},
       {LK::Cpp, "return {{a, b}};", "return {{a, b}};"},
       // No line break where the next run would insert a semicolon.
       {LK::JavaScript,
