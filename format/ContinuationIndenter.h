@@ -141,6 +141,11 @@ public:
   /// first) less than, equivalent to or greater than Other under
   /// ParenState's order; a proper prefix is less.
   int compare(const ParenStack &Other) const;
+  /// An order with the same equivalent stacks as compare() that is cheaper
+  /// to decide: by size, then level by level from the innermost one down,
+  /// so it mostly stops at the first. For sets that only ask whether an
+  /// equivalent stack is there.
+  int compareInnermostFirst(const ParenStack &Other) const;
 
   /// Walks the levels from the innermost one down, for searches whose
   /// position only ever moves down.

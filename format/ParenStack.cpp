@@ -230,5 +230,20 @@ int ParenStack::compare(const ParenStack &Other) const {
   return Size < Other.Size ? -1 : Size > Other.Size ? 1 : 0;
 }
 
+int ParenStack::compareInnermostFirst(const ParenStack &Other) const {
+  if (Size != Other.Size)
+    return Size < Other.Size ? -1 : 1;
+  if (Size == 0)
+    return 0;
+  if (int C = Top.compare(Other.Top))
+    return C;
+  // Equal sizes keep the chains aligned; a shared entry ends the walk.
+  for (const Entry *A = Below, *B = Other.Below; A != B;
+       A = A->Below, B = B->Below)
+    if (int C = A->State.compare(B->State))
+      return C;
+  return 0;
+}
+
 } // namespace format
 } // namespace quorl

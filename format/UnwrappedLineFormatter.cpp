@@ -264,11 +264,13 @@ private:
   using QueueType =
       std::priority_queue<QueueItem, SmallVector<QueueItem, 32>, QueueOrder>;
 
-  /// The order of states within a prefix class, where the line states'
-  /// order comes down to their stacks.
+  /// The order of states within a prefix class. There the line states'
+  /// order comes down to their stacks', and the set only asks whether an
+  /// equivalent one is there, so any order with the same equivalent stacks
+  /// gives the same answers; this one mostly stops at the innermost level.
   struct CompareStacks {
     bool operator()(const StateNode *A, const StateNode *B) const {
-      return A->State.Stack.compare(B->State.Stack) < 0;
+      return A->State.Stack.compareInnermostFirst(B->State.Stack) < 0;
     }
   };
   using ClassSet =

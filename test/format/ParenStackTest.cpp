@@ -151,6 +151,11 @@ TEST(ParenStackTest, BehavesLikeAVectorWhileCopiesShareLevels) {
       ASSERT_TRUE(matches(Stacks[K], Models[K])) << "stack " << K;
     EXPECT_EQ(modelCompare(Models[I], Models[J]), Stacks[I].compare(Stacks[J]))
         << "stacks " << I << " and " << J;
+    // The cheaper order has the same equivalent stacks.
+    int Cheap = Stacks[I].compareInnermostFirst(Stacks[J]);
+    EXPECT_EQ(modelCompare(Models[I], Models[J]) == 0, Cheap == 0)
+        << "stacks " << I << " and " << J;
+    EXPECT_EQ(-Cheap, Stacks[J].compareInnermostFirst(Stacks[I]));
   }
 }
 
