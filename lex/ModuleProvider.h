@@ -1,4 +1,4 @@
-//===- ModuleProvider.h - Who loads the modules the preprocessor imports -*-===//
+//===- ModuleProvider.h - Who loads the modules imports name ---*- C++ -*-===//
 //
 // The interface through which the preprocessor asks for a module named by
 // an import declaration or by an include that stands for a module, and what
@@ -21,7 +21,8 @@ class IdentifierInfo;
 class Module;
 
 /// A dotted module name as imported: each component and where it stands.
-using ModuleIdPath = oxil::ArrayRef<std::pair<IdentifierInfo *, SourceLocation>>;
+using ModuleIdPath =
+    oxil::ArrayRef<std::pair<IdentifierInfo *, SourceLocation>>;
 
 /// How visible a loaded module is made.
 enum class ModuleVisibility { Hidden = 0, AllVisible = 1 };

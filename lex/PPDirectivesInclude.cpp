@@ -515,7 +515,8 @@ bool Preprocessor::isForModuleBuilding(Module *M, StringRef CurrentModule,
                                        StringRef ModuleNameSetting) {
   StringRef TopLevelName = M->getTopLevelModuleName();
   // A private framework module is built under its public module's name.
-  if (M->getTopLevelModule()->IsFramework && CurrentModule == ModuleNameSetting &&
+  if (M->getTopLevelModule()->IsFramework &&
+      CurrentModule == ModuleNameSetting &&
       !CurrentModule.endswith("_Private") && TopLevelName.endswith("_Private"))
     TopLevelName = TopLevelName.drop_back(8);
   return TopLevelName == CurrentModule;
@@ -759,8 +760,9 @@ Preprocessor::ImportAction Preprocessor::HandleHeaderIncludeOrImport(
         default:
           break;
         }
-        CharSourceRange ReplaceRange(SourceRange(HashLoc, FilenameTok.getEndLoc()),
-                                     /*IsTokenRange=*/false);
+        CharSourceRange ReplaceRange(
+            SourceRange(HashLoc, FilenameTok.getEndLoc()),
+            /*IsTokenRange=*/false);
         Diag(HashLoc, diag::warn_pp_include_as_import)
             << DirKind << PathString
             << FixItHint::CreateReplacement(
@@ -806,9 +808,9 @@ Preprocessor::ImportAction Preprocessor::HandleHeaderIncludeOrImport(
         FileCharacter);
 
   // 10.
-  bool EnterOnce =
-      IsImportDecl ||
-      IncludeTok.getIdentifierInfo()->getPPKeywordID() == tok::pp_keyword_import;
+  bool EnterOnce = IsImportDecl ||
+                   IncludeTok.getIdentifierInfo()->getPPKeywordID() ==
+                       tok::pp_keyword_import;
   if (Action == IncludeAction::Enter && File &&
       !Headers.ShouldEnterIncludeFile(*this, &File->getFileEntry(), EnterOnce,
                                       LangOpts.ModuleSemantics, SuggestedMod))
@@ -880,7 +882,8 @@ Preprocessor::ImportAction Preprocessor::HandleHeaderIncludeOrImport(
 
   // 17.
   if (SuggestedMod) {
-    if (Module *Shadowing = SuggestedMod->getTopLevelModule()->ShadowingModule) {
+    Module *Shadowing = SuggestedMod->getTopLevelModule()->ShadowingModule;
+    if (Shadowing) {
       Diag(SuggestedMod->DefinitionLoc,
            diag::err_module_build_shadowed_submodule)
           << SuggestedMod->getFullModuleName();

@@ -165,7 +165,8 @@ bool Preprocessor::LexAfterModuleImport(Token &Result) {
 
   // 4. A component of the dotted name is handed out as it is.
   if (ExpectNameComponent && Result.is(tok::identifier)) {
-    ImportNamePath.push_back({Result.getIdentifierInfo(), Result.getLocation()});
+    ImportNamePath.push_back(
+        {Result.getIdentifierInfo(), Result.getLocation()});
     ExpectNameComponent = false;
     TopKind = LexerKind::AfterModuleImport;
     return true;

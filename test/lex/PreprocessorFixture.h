@@ -83,7 +83,8 @@ public:
                   : oxil::IntrusiveRefCntPtr<oxil::vfs::InMemoryFileSystem>(
                         new oxil::vfs::InMemoryFileSystem())),
         FileMgr(FileSystemOptions(),
-                View ? View : oxil::IntrusiveRefCntPtr<oxil::vfs::FileSystem>(FS)),
+                View ? View
+                     : oxil::IntrusiveRefCntPtr<oxil::vfs::FileSystem>(FS)),
         Diags(oxil::IntrusiveRefCntPtr<DiagnosticIDs>(new DiagnosticIDs),
               oxil::IntrusiveRefCntPtr<DiagnosticOptions>(
                   new DiagnosticOptions),
