@@ -568,7 +568,8 @@ void Preprocessor::HandlePragmaRegion(Token &NameTok, PragmaRegion Region) {
 //===----------------------------------------------------------------------===//
 
 bool Preprocessor::creatingPCHWithThroughHeader() const {
-  return LangOpts.BuildingPrecompiledHeader && !Settings.ThroughHeader.empty() &&
+  return LangOpts.BuildingPrecompiledHeader &&
+         !Settings.ThroughHeader.empty() &&
          ThroughHeaderFile.isValid();
 }
 

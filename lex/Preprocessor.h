@@ -513,7 +513,9 @@ public:
     SourceLocation ElseLoc;
   };
   /// Records the main file's open conditionals when its end is reached.
-  void setRecordingPreamble() { PreambleStack.State = PreambleState::Recording; }
+  void setRecordingPreamble() {
+    PreambleStack.State = PreambleState::Recording;
+  }
   /// Replays Stack (and the cut skip, if any) when the predefines buffer
   /// ends, or when the main file is entered without one.
   void setReplayingPreamble(oxil::ArrayRef<PPConditionalInfo> Stack,

@@ -378,7 +378,8 @@ bool Preprocessor::HandleEndOfFile(Token &Result, bool IsEndOfMacro) {
         SM.setNumCreatedFIDsForFileID(
             ExitedFID, SM.local_sloc_entry_size() -
                            TopSourceLexer->getInitialNumSLocEntries() + 1);
-      LeavingPredefines = PredefinesFile.isValid() && ExitedFID == PredefinesFile;
+      LeavingPredefines =
+          PredefinesFile.isValid() && ExitedFID == PredefinesFile;
     }
 
     // 4.3.
@@ -389,7 +390,8 @@ bool Preprocessor::HandleEndOfFile(Token &Result, bool IsEndOfMacro) {
 
     // 4.4.
     bool FoundThroughHeader =
-        !IsEndOfMacro && ExitedFID.isValid() && creatingPCHWithThroughHeader() &&
+        !IsEndOfMacro && ExitedFID.isValid() &&
+        creatingPCHWithThroughHeader() &&
         isPCHThroughHeader(SM.getFileEntryForID(ExitedFID));
     if (FoundThroughHeader)
       ThroughHeaderSeen = true;

@@ -205,7 +205,8 @@ TEST(PPSettingsTest, ThroughHeaderByInclude) {
     S.ThroughHeader = "t.h";
     F.PP().setPreprocessorSettings(S);
     F.PP().setPCHThroughHeaderFileID(
-        F.SM.createFileID(F.file("/inc/t.h"), SourceLocation(), SrcMgr::C_User));
+        F.SM.createFileID(F.file("/inc/t.h"), SourceLocation(),
+                          SrcMgr::C_User));
     EXPECT_EQ(C.Output, F.preprocessMain());
     EXPECT_EQ("", F.diagTexts());
   }

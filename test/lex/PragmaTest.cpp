@@ -72,8 +72,8 @@ TEST(PragmaTest, Poison) {
       {"use", "#pragma GCC poison foo bar\nfoo bar baz\n", "foo bar baz",
        "attempt to use a poisoned identifier\n"
        "attempt to use a poisoned identifier\n"},
-      {"plain and quorl forms", "#pragma poison a\n#pragma quorl poison b\na b\n",
-       "a b",
+      {"plain and quorl forms",
+       "#pragma poison a\n#pragma quorl poison b\na b\n", "a b",
        "attempt to use a poisoned identifier\n"
        "attempt to use a poisoned identifier\n"},
       {"poisoned again", "#pragma GCC poison foo\n#pragma GCC poison foo\n",
@@ -111,8 +111,9 @@ TEST(PragmaTest, PushAndPopMacro) {
        "3\nY", ""},
       {"no push", "#pragma pop_macro(\"Z\")\n", "",
        "#pragma pop_macro of 'Z' has no matching push_macro\n"},
-      {"a second pop", "#define X 1\n#pragma push_macro(\"X\")\n"
-                       "#pragma pop_macro(\"X\")\n#pragma pop_macro(\"X\")\nX\n",
+      {"a second pop",
+       "#define X 1\n#pragma push_macro(\"X\")\n#pragma pop_macro(\"X\")\n"
+       "#pragma pop_macro(\"X\")\nX\n",
        "1", "#pragma pop_macro of 'X' has no matching push_macro\n"},
       {"no parenthesis", "#pragma push_macro \"X\"\n", "",
        "#pragma push_macro needs a string literal in parentheses\n"},
@@ -182,7 +183,8 @@ TEST(PragmaTest, Regions) {
        "'#pragma quorl arc_cf_code_audited' was not ended within this file\n"
        "'#pragma quorl assume_nonnull' was not ended within this file\n"},
       {"begun twice",
-       "#pragma quorl assume_nonnull begin\n#pragma quorl assume_nonnull begin\n"
+       "#pragma quorl assume_nonnull begin\n"
+       "#pragma quorl assume_nonnull begin\n"
        "#pragma quorl assume_nonnull end\n",
        "",
        "a '#pragma quorl assume_nonnull' region is already open\n"
@@ -192,7 +194,8 @@ TEST(PragmaTest, Regions) {
       {"neither begin nor end", "#pragma quorl assume_nonnull\n", "",
        "expected 'begin' or 'end' after '#pragma quorl assume_nonnull'\n"},
       {"extra tokens",
-       "#pragma quorl assume_nonnull begin x\n#pragma quorl assume_nonnull end\n",
+       "#pragma quorl assume_nonnull begin x\n"
+       "#pragma quorl assume_nonnull end\n",
        "", "extra tokens at end of #pragma directive\n"},
       {"from an operator",
        "_Pragma(\"quorl assume_nonnull begin\") x\n", "x",
