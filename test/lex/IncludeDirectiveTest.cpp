@@ -217,6 +217,36 @@ TEST(IncludeDirectiveTest, DepthLimit) {
   EXPECT_EQ(198u, F->PP().getDeepestIncludeStack());
 }
 
+TEST(IncludeDirectiveTest, IncludersOfTheQuotedSearch) {
+  // Microsoft's rule: a quoted name is also looked for beside every file
+  // that includes the current one.
+  LangOptions MS = makeOptions(CXX17);
+  MS.MicrosoftCompatibility = true;
+  static const PPRow Rows[] = {
+      {"beside an outer includer", "#include <outer.h>\n", "local",
+       "#include resolved using non-portable Microsoft search rules as: "
+       "/src/local.h\n"},
+  };
+  for (const PPRow &R : Rows) {
+    SCOPED_TRACE(R.Name);
+    auto F = makeTree(R.Input, MS);
+    F->addFile("/inc/outer.h", "#include \"local.h\"\n");
+    EXPECT_EQ(R.Output, F->preprocessMain());
+    EXPECT_EQ(R.Diags, F->diagTexts());
+  }
+  auto Plain = makeTree("#include <outer.h>\n");
+  Plain->addFile("/inc/outer.h", "#include \"local.h\"\n");
+  EXPECT_EQ("", Plain->preprocessMain());
+  EXPECT_EQ("'local.h' file not found\n", Plain->diagTexts());
+
+  // A main file without a file of its own stands in the directory given.
+  auto F = makeTree("");
+  F->setMainText("#include \"local.h\"\n");
+  F->PP().setMainFileDir(F->dir("/src"));
+  EXPECT_EQ("local", F->preprocessMain());
+  EXPECT_EQ("", F->diagTexts());
+}
+
 TEST(IncludeDirectiveTest, TypoCorrection) {
   LangOptions LO = makeOptions(CXX17);
   LO.IncludeTypoCorrection = true;
