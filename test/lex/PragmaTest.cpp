@@ -414,11 +414,28 @@ TEST(PragmaTest, PragmasOfAHeader) {
   }
   {
     // From the next line on the header is a system header, under its own
-    // name and line numbers.
-    HeaderRun R("a\n#pragma GCC system_header\nb __LINE__ __FILE__\n");
+    // name and line numbers; the observer hears of the change.
+    struct Transitions : PreprocessorObserver {
+      void FileTransition(SourceLocation, FileChangeReason Reason,
+                          SrcMgr::CharacteristicKind Kind, FileID) override {
+        Seen.push_back({Reason, Kind});
+      }
+      std::vector<std::pair<FileChangeReason, SrcMgr::CharacteristicKind>>
+          Seen;
+    } Observer;
+    HeaderRun R("a\n#pragma GCC system_header\nb __LINE__ __FILE__\n",
+                [&](PreprocessorFixture &F, FileID) {
+                  F.PP().setObserver(&Observer);
+                });
     EXPECT_EQ("a b(sys) 3(sys) \"/h.h\"(sys) after \"main.c\"", R.Out);
     EXPECT_EQ("", R.F.diagTexts());
     EXPECT_FALSE(R.F.HS().getFileInfo(R.HeaderFE).IsIncludeOnce);
+    std::vector<std::pair<FileChangeReason, SrcMgr::CharacteristicKind>>
+        Expected = {{FileChangeReason::EnterFile, SrcMgr::C_User},
+                    {FileChangeReason::EnterFile, SrcMgr::C_User},
+                    {FileChangeReason::SystemHeaderPragma, SrcMgr::C_System},
+                    {FileChangeReason::ExitFile, SrcMgr::C_User}};
+    EXPECT_EQ(Expected, Observer.Seen);
   }
   {
     // A region must end in the file that opened it.
