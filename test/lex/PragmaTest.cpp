@@ -92,6 +92,17 @@ TEST(PragmaTest, Poison) {
   runRows(ROWS(Rows), C99);
 }
 
+TEST(PragmaTest, PoisonReason) {
+  // A client may give a poisoned name the diagnostic its uses report.
+  PreprocessorFixture F;
+  F.LangOpts = makeOptions(C99);
+  F.PP().SetPoisonReason(F.PP().getIdentifierInfo("r"),
+                         diag::err_pp_visibility_non_macro);
+  EXPECT_EQ("r s", F.preprocess("#pragma GCC poison r s\nr s\n"));
+  EXPECT_EQ("no macro named r\nattempt to use a poisoned identifier\n",
+            F.diagTexts());
+}
+
 TEST(PragmaTest, PushAndPopMacro) {
   static const Row Rows[] = {
       {"restores", "#define X 1\n#pragma push_macro(\"X\")\n#undef X\n"
