@@ -156,6 +156,11 @@ TEST(IncludeDirectiveTest, GuardsAndImportEnterOnce) {
       {"guard followed by another name", "#include <bar.h>\n", "", ""},
   };
   runTreeRows(ROWS(Rows));
+  // The note's fix-it puts the guard's name in the definition.
+  auto Typo = makeTree("#include <m.h>\n");
+  Typo->preprocessMain();
+  ASSERT_EQ(2u, Typo->Recorded.size());
+  EXPECT_EQ("FOO_H", Typo->Recorded[1].FixIt);
   static const PPRow Loud[] = {
       {"#import outside Objective-C", "#import <u.h>\n", "unguarded",
        "#import is a language extension\n"},

@@ -206,6 +206,13 @@ TEST(ModuleImportTest, IncludesOfModuleHeaders) {
   };
   runModRows(ROWS(Loud), LO, {diag::warn_pp_include_as_import});
 
+  // The note offers the import declaration in place of the directive.
+  ModuleFixture Fix(LO, "#include <b.h>\n");
+  Fix.F.enable(diag::warn_pp_include_as_import);
+  Fix.F.preprocessMain();
+  ASSERT_EQ(1u, Fix.F.Recorded.size());
+  EXPECT_EQ("@import A.B;", Fix.F.Recorded[0].FixIt);
+
   // A submodule assumed from an umbrella directory that is not there, or
   // no provider at all: the header is read as text.
   ModuleFixture Missing(LO, "#include <b.h>\n");
