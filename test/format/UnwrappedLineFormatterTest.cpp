@@ -207,6 +207,27 @@ TEST(UnwrappedLineFormatterTest, AnUnfinishedSearchLeavesTheLineAndSaysSo) {
   }
 }
 
+TEST(UnwrappedLineFormatterTest, SearchesALineOfAThousandConditionals) {
+  // Every conditional opens a level that stays open to the end of the
+  // line, so the search's states hold stacks a thousand levels deep, and
+  // the search runs past the point where it stops comparing them.
+  std::string Code = "int f(int a) { return ";
+  for (unsigned I = 0; I != 1000; ++I)
+    Code += "a == " + std::to_string(I) + " ? " + std::to_string(I * 7) + " : ";
+  Code += "-1; }\n";
+  FormatStyle Style = getGoogleStyle(FormatStyle::LanguageKind::Cpp);
+
+  unsigned long long Before = getSearchNodeCount();
+  std::string Once = formatWhole(Code, Style);
+  EXPECT_GT(getSearchNodeCount() - Before, 50000u);
+  EXPECT_NE(std::string::npos,
+            Once.find("  return a == 0\n             ? 0\n"
+                      "             : a == 1\n                   ? 7\n"));
+  EXPECT_EQ(formattest::significantTokens(Code, Style),
+            formattest::significantTokens(Once, Style));
+  EXPECT_EQ(Once, formatWhole(Once, Style));
+}
+
 TEST(UnwrappedLineFormatterTest, CountsSearchNodes) {
   unsigned long long Before = getSearchNodeCount();
   formatWhole("int a = bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb +\n"
