@@ -243,14 +243,25 @@ public:
                       unsigned FirstStartColumn, bool DryRun) override;
 
 private:
-  /// One search node: the state reached, whether the token that led to it
-  /// was placed after a break, and the node it came from.
-  struct StateNode {
-    StateNode(const LineState &State, bool NewLine, StateNode *Previous)
-        : State(State), NewLine(NewLine), Previous(Previous) {}
-    LineState State;
+  /// Where a search node came from: whether the token that led to it was
+  /// placed after a break, and the node before it. Kept for every node
+  /// until the line is done, to replay the best path.
+  struct PathNode {
     bool NewLine;
-    StateNode *Previous;
+    PathNode *Previous;
+  };
+
+  /// The state a search node reached. It is needed while the node waits in
+  /// the queue and, once taken out, only while the seen-set may compare its
+  /// stack; then its room goes back to a free list for the nodes to come.
+  struct StateNode {
+    StateNode(const LineState &State, PathNode *Path)
+        : State(State), Path(Path) {}
+    LineState State;
+    union {
+      PathNode *Path;
+      StateNode *NextFree; ///< While on the free list.
+    };
   };
 
   /// (penalty, creation count): ties in penalty go to the older node.
@@ -284,9 +295,17 @@ private:
 
   void addNextStateToQueue(unsigned Penalty, StateNode *PreviousNode,
                            bool NewLine, unsigned &Count, QueueType &Queue);
-  void reconstructPath(LineState &State, StateNode *Best);
+  void reconstructPath(LineState &State, PathNode *Best);
+
+  /// A node holding a copy of State, from the free list if it has one.
+  StateNode *newStateNode(const LineState &State);
+  /// Returns a node whose state nothing reads any more to the free list;
+  /// its stack is dropped now, the rest stays until the allocator goes.
+  void recycle(StateNode *Node);
 
   SpecificBumpPtrAllocator<StateNode> Allocator;
+  StateNode *FreeNodes = nullptr;
+  BumpPtrAllocator PathArena;
   BumpPtrAllocator SetArena;
 };
 
@@ -304,19 +323,20 @@ unsigned OptimizingLineFormatter::formatLine(const AnnotatedLine &Line,
   SeenSet Seen;
   unsigned Count = 0;
   QueueType Queue;
-  StateNode *Root = new (Allocator.Allocate())
-      StateNode(State, /*NewLine=*/false, /*Previous=*/nullptr);
+  StateNode *Root = newStateNode(State);
+  Root->Path = new (PathArena.Allocate<PathNode>())
+      PathNode{/*NewLine=*/false, /*Previous=*/nullptr};
   Queue.push(QueueItem(OrderedPenalty(0, Count), Root));
   ++Count;
 
   // Step 4.
   unsigned Penalty = 0;
-  StateNode *Solution = nullptr;
+  PathNode *Solution = nullptr;
   while (!Queue.empty()) {
     Penalty = Queue.top().first.first;
     StateNode *Node = Queue.top().second;
     if (!Node->State.NextToken) {
-      Solution = Node;
+      Solution = Node->Path;
       break;
     }
     Queue.pop();
@@ -327,15 +347,19 @@ unsigned OptimizingLineFormatter::formatLine(const AnnotatedLine &Line,
       Node->State.IgnoreStackForComparison = true;
     auto Class = Seen.try_emplace(StatePrefix(Node->State), nullptr);
     if (Node->State.IgnoreStackForComparison) {
-      if (!Class.second)
+      if (!Class.second) {
+        recycle(Node);
         continue;
+      }
     } else {
       ClassSet *&Stacks = Class.first->second;
       if (!Stacks)
         Stacks = new (SetArena.Allocate<ClassSet>())
             ClassSet(CompareStacks(), ArenaAllocator<StateNode *>(SetArena));
-      if (!Stacks->insert(Node).second)
+      if (!Stacks->insert(Node).second) {
+        recycle(Node);
         continue;
+      }
     }
 
     FormatDecision Decision = Node->State.NextToken->Decision;
@@ -343,6 +367,10 @@ unsigned OptimizingLineFormatter::formatLine(const AnnotatedLine &Line,
       addNextStateToQueue(Penalty, Node, /*NewLine=*/false, Count, Queue);
     if (Decision != FormatDecision::Continue)
       addNextStateToQueue(Penalty, Node, /*NewLine=*/true, Count, Queue);
+    // Only the seen-set of the part of the search that compares stacks
+    // keeps states it has taken in.
+    if (Node->State.IgnoreStackForComparison)
+      recycle(Node);
   }
   SearchNodesCreated += Count;
 
@@ -371,21 +399,41 @@ void OptimizingLineFormatter::addNextStateToQueue(unsigned Penalty,
   if (!NewLine && Indenter->mustBreak(PreviousNode->State))
     return;
 
-  StateNode *Node = new (Allocator.Allocate())
-      StateNode(PreviousNode->State, NewLine, PreviousNode);
-  if (!formatChildren(Node->State, NewLine, /*DryRun=*/true, Penalty))
+  StateNode *Node = newStateNode(PreviousNode->State);
+  if (!formatChildren(Node->State, NewLine, /*DryRun=*/true, Penalty)) {
+    recycle(Node);
     return;
+  }
 
   Penalty += Indenter->addTokenToState(Node->State, NewLine, /*DryRun=*/true);
 
+  Node->Path = new (PathArena.Allocate<PathNode>())
+      PathNode{NewLine, PreviousNode->Path};
   Queue.push(QueueItem(OrderedPenalty(Penalty, Count), Node));
   ++Count;
 }
 
+OptimizingLineFormatter::StateNode *
+OptimizingLineFormatter::newStateNode(const LineState &State) {
+  if (!FreeNodes)
+    return new (Allocator.Allocate()) StateNode(State, /*Path=*/nullptr);
+  StateNode *Node = FreeNodes;
+  FreeNodes = Node->NextFree;
+  Node->State = State;
+  Node->Path = nullptr;
+  return Node;
+}
+
+void OptimizingLineFormatter::recycle(StateNode *Node) {
+  Node->State.Stack = ParenStack();
+  Node->NextFree = FreeNodes;
+  FreeNodes = Node;
+}
+
 void OptimizingLineFormatter::reconstructPath(LineState &State,
-                                              StateNode *Best) {
+                                              PathNode *Best) {
   // The path from the root, which stands for the initial state itself.
-  SmallVector<StateNode *, 64> Path;
+  SmallVector<PathNode *, 64> Path;
   for (; Best->Previous; Best = Best->Previous)
     Path.push_back(Best);
   for (auto I = Path.rbegin(), E = Path.rend(); I != E; ++I) {
