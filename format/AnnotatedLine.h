@@ -51,6 +51,13 @@ public:
   /// namespace, a namespace macro, or inline/export then namespace.
   bool startsWithNamespace() const;
 
+private:
+  /// A line without tokens; the token-analyzer frame links the tokens of
+  /// the lines it stores itself (TokenAnalyzer.h).
+  AnnotatedLine() = default;
+  friend class ParsedText;
+
+public:
   FormatToken *First = nullptr;
   FormatToken *Last = nullptr;
   oxil::SmallVector<AnnotatedLine *, 0> Children; // owned

@@ -59,42 +59,40 @@ bool canVoteOnAlignment(const FormatToken &Tok) {
 }
 
 /// The sum of the votes of the pointers and references declared in the
-/// lines: +1 for a star written against the name, -1 for one written
-/// against the type.
-int countVariableAlignments(const SmallVectorImpl<AnnotatedLine *> &Lines) {
+/// line and its children: +1 for a star written against the name, -1 for
+/// one written against the type.
+int countVariableAlignments(const AnnotatedLine &Line) {
   auto HasWhitespaceBefore = [](const FormatToken &Tok) {
     return Tok.WhitespaceRange.getBegin() != Tok.WhitespaceRange.getEnd();
   };
   int AlignmentDiff = 0;
-  for (const AnnotatedLine *Line : Lines) {
-    AlignmentDiff += countVariableAlignments(Line->Children);
-    // A line declaring several variables writes its stars against the
-    // names under either alignment: a vote there would only repeat the
-    // layout of the run before.
-    if (Line->IsMultiVariableDeclStmt)
+  for (const AnnotatedLine *Child : Line.Children)
+    AlignmentDiff += countVariableAlignments(*Child);
+  // A line declaring several variables writes its stars against the names
+  // under either alignment: a vote there would only repeat the layout of
+  // the run before.
+  if (Line.IsMultiVariableDeclStmt)
+    return AlignmentDiff;
+  for (const FormatToken *Tok = Line.First; Tok && Tok->Next;
+       Tok = Tok->Next) {
+    if (!Tok->is(TokenType::PointerOrReference) || !canVoteOnAlignment(*Tok))
       continue;
-    for (const FormatToken *Tok = Line->First; Tok && Tok->Next;
-         Tok = Tok->Next) {
-      if (!Tok->is(TokenType::PointerOrReference) ||
-          !canVoteOnAlignment(*Tok))
-        continue;
-      bool SpaceBefore = HasWhitespaceBefore(*Tok);
-      bool SpaceAfter = HasWhitespaceBefore(*Tok->Next);
-      // A line break beside the star is the layout's, on either side: the
-      // side on the star's line votes alone.
-      bool BreakBefore = Tok->NewlinesBefore > 0;
-      bool BreakAfter = Tok->Next->NewlinesBefore > 0;
-      if (BreakBefore && BreakAfter)
-        continue;
-      if (BreakAfter)
-        SpaceAfter = !SpaceBefore;
-      if (BreakBefore)
-        SpaceBefore = !SpaceAfter;
-      if (SpaceBefore && !SpaceAfter)
-        ++AlignmentDiff;
-      if (!SpaceBefore && SpaceAfter)
-        --AlignmentDiff;
-    }
+    bool SpaceBefore = HasWhitespaceBefore(*Tok);
+    bool SpaceAfter = HasWhitespaceBefore(*Tok->Next);
+    // A line break beside the star is the layout's, on either side: the
+    // side on the star's line votes alone.
+    bool BreakBefore = Tok->NewlinesBefore > 0;
+    bool BreakAfter = Tok->Next->NewlinesBefore > 0;
+    if (BreakBefore && BreakAfter)
+      continue;
+    if (BreakAfter)
+      SpaceAfter = !SpaceBefore;
+    if (BreakBefore)
+      SpaceBefore = !SpaceAfter;
+    if (SpaceBefore && !SpaceAfter)
+      ++AlignmentDiff;
+    if (!SpaceBefore && SpaceAfter)
+      --AlignmentDiff;
   }
   return AlignmentDiff;
 }
@@ -134,6 +132,14 @@ public:
           SmallVectorImpl<AnnotatedLine *> &AnnotatedLines,
           FormatTokenLexer &Tokens) override;
 
+protected:
+  /// The pointer-alignment vote reads only what annotating a line decided,
+  /// so it is counted while the line's tokens are at hand.
+  void lineAnnotated(const AnnotatedLine &Line) override {
+    if (Style.DerivePointerAlignment)
+      AlignmentVotes += countVariableAlignments(Line);
+  }
+
 private:
   /// Steps 1 to 3: bin-packing, pointer alignment and standard from the
   /// text.
@@ -144,6 +150,8 @@ private:
   FormattingAttemptStatus *Status;
   bool BinPackInconclusiveFunctions = true;
   bool PenaltyNeeded;
+  /// The pointer-alignment votes of the run being annotated.
+  int AlignmentVotes = 0;
   FinishedLines Finished;
 };
 
@@ -169,11 +177,12 @@ void Formatter::deriveLocalStyle(const SmallVectorImpl<AnnotatedLine *> &Lines) 
   }
   BinPackInconclusiveFunctions = HasBinPackedFunction || !HasOnePerLineFunction;
 
-  // Step 2.
+  // Step 2: the votes were counted line by line as the run was annotated.
   if (Style.DerivePointerAlignment)
-    Style.PointerAlignment = countVariableAlignments(Lines) > 0
+    Style.PointerAlignment = AlignmentVotes > 0
                                  ? FormatStyle::PointerAlignmentStyle::Right
                                  : FormatStyle::PointerAlignmentStyle::Left;
+  AlignmentVotes = 0;
 
   // Step 3.
   if (Style.Standard == FormatStyle::LanguageStandard::Auto)

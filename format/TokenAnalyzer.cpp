@@ -136,6 +136,44 @@ void ParsedText::unpack(uint32_t Index, UnwrappedLine &Line) const {
   }
 }
 
+AnnotatedLine *ParsedText::buildLine(uint32_t Index) const {
+  const PackedLine &Packed = Lines[Index];
+  AnnotatedLine *Line = new AnnotatedLine();
+  Line->Level = Packed.Level;
+  Line->MatchingOpeningBlockLineIndex = Packed.MatchingOpeningBlockLineIndex;
+  Line->MatchingClosingBlockLineIndex = Packed.MatchingClosingBlockLineIndex;
+  Line->InPPDirective = Packed.InPPDirective;
+  Line->MustBeDeclaration = Packed.MustBeDeclaration;
+  Line->FirstStartColumn = Packed.FirstStartColumn;
+  if (Packed.TokBegin == Packed.TokEnd)
+    return Line;
+  Line->First = Tokens[Packed.TokBegin];
+  Line->First->Previous = nullptr;
+  FormatToken *Current = Line->First;
+  // The child lines of the first node are not visited, and the first
+  // token's own Children stay as they were.
+  uint32_t L = Packed.LinkBegin;
+  if (L < Packed.LinkEnd && Links[L].Node == 0)
+    ++L;
+  for (uint32_t T = Packed.TokBegin + 1; T < Packed.TokEnd; ++T) {
+    FormatToken *Tok = Tokens[T];
+    Current->Next = Tok;
+    Tok->Previous = Current;
+    Current = Tok;
+    Current->Children.clear();
+    if (L < Packed.LinkEnd && Links[L].Node == T - Packed.TokBegin) {
+      for (uint32_t C = Links[L].LineBegin; C < Links[L].LineEnd; ++C) {
+        Line->Children.push_back(buildLine(C));
+        Current->Children.push_back(Line->Children.back());
+      }
+      ++L;
+    }
+  }
+  Line->Last = Current;
+  Line->Last->Next = nullptr;
+  return Line;
+}
+
 void ParsedText::addLine(const UnwrappedLine &TheLine) {
   uint32_t Index = static_cast<uint32_t>(Lines.size());
   Lines.emplace_back();
@@ -224,15 +262,15 @@ std::pair<tooling::Replacements, unsigned> TokenAnalyzer::process() {
   bool KeepTokens = !Annotate && analyzeKeepsTokens();
 
   // Every run re-links the same tokens through its own annotated lines.
-  UnwrappedLine Line;
   for (size_t Run = 0, E = Parsed->Runs.size() - 1; Run < E; ++Run) {
     TokenAnnotator Annotator(Style, Lexer.getKeywords());
     oxil::SmallVector<AnnotatedLine *, 16> AnnotatedLines;
     for (uint32_t Index : Parsed->Runs[Run]) {
-      Parsed->unpack(Index, Line);
-      AnnotatedLines.push_back(new AnnotatedLine(Line));
-      if (Annotate)
+      AnnotatedLines.push_back(Parsed->buildLine(Index));
+      if (Annotate) {
         Annotator.annotate(*AnnotatedLines.back());
+        lineAnnotated(*AnnotatedLines.back());
+      }
     }
     // A run's records are not read again, unless the parse is handed on.
     if (!KeepTokens)

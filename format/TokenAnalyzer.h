@@ -100,6 +100,9 @@ public:
   void finishRun() { Runs.emplace_back(); }
   /// Rebuilds the unwrapped line of record Index.
   void unpack(uint32_t Index, UnwrappedLine &Line) const;
+  /// The annotated line of record Index, as the AnnotatedLine constructor
+  /// builds it from the unwrapped line, without making that line first.
+  AnnotatedLine *buildLine(uint32_t Index) const;
 
   /// What the tokens were lexed from and with; the lexer refers to Style.
   const Environment *Env = nullptr;
@@ -190,6 +193,10 @@ protected:
   /// comment stops being a comment. Passes that only read kinds, texts and
   /// line structure need the annotation then.
   static bool annotationMayChangeKinds(oxil::ArrayRef<FormatToken *> Tokens);
+  /// Called after each top-level line of a run is annotated, while its
+  /// tokens are at hand; the annotation of the run's other lines does not
+  /// touch them.
+  virtual void lineAnnotated(const AnnotatedLine & /*Line*/) {}
   /// Whether analyze leaves every token as it found it, so that the parse
   /// can serve the next pass when the text stays the same.
   virtual bool analyzeKeepsTokens() const { return false; }
