@@ -506,6 +506,9 @@ void UnwrappedLineParser::addUnwrappedLine() {
     return;
   CurrentLines->push_back(std::move(Line));
   Line.Tokens.clear();
+  // The moved-from line has no room left; most lines fit in this much, so
+  // a line is not grown token by token in every run.
+  Line.Tokens.reserve(16);
   Line.MatchingOpeningBlockLineIndex = UnwrappedLine::kInvalidIndex;
   Line.FirstStartColumn = 0;
   Scan = LineScanState();
