@@ -38,9 +38,13 @@ AnnotatedLine::AnnotatedLine(const UnwrappedLine &Line)
 AnnotatedLine::~AnnotatedLine() {
   for (AnnotatedLine *Child : Children)
     delete Child;
+  // Every run walks every line here; a token that holds nothing is only
+  // read, so its memory is not written back.
   for (FormatToken *Current = First; Current; Current = Current->Next) {
-    Current->Children.clear();
-    Current->Role.reset();
+    if (!Current->Children.empty())
+      Current->Children.clear();
+    if (Current->Role)
+      Current->Role.reset();
   }
 }
 
