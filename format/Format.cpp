@@ -28,6 +28,7 @@
 #include "tooling/ApplyReplacements.h"
 
 #include <functional>
+#include <optional>
 #include <memory>
 
 using namespace oxil;
@@ -145,13 +146,15 @@ private:
   /// text.
   void deriveLocalStyle(const SmallVectorImpl<AnnotatedLine *> &Lines);
   /// Whether the written line break is CRLF.
-  bool inputUsesCRLF() const;
+  bool inputUsesCRLF();
+  bool computeInputUsesCRLF() const;
 
   FormattingAttemptStatus *Status;
   bool BinPackInconclusiveFunctions = true;
   bool PenaltyNeeded;
   /// The pointer-alignment votes of the run being annotated.
   int AlignmentVotes = 0;
+  std::optional<bool> UsesCRLF;
   FinishedLines Finished;
 };
 
@@ -191,7 +194,14 @@ void Formatter::deriveLocalStyle(const SmallVectorImpl<AnnotatedLine *> &Lines) 
                          : FormatStyle::LanguageStandard::Cxx03;
 }
 
-bool Formatter::inputUsesCRLF() const {
+bool Formatter::inputUsesCRLF() {
+  // The text is the same in every run: it is read once.
+  if (!UsesCRLF)
+    UsesCRLF = computeInputUsesCRLF();
+  return *UsesCRLF;
+}
+
+bool Formatter::computeInputUsesCRLF() const {
   if (!Style.DeriveLineEnding)
     return Style.UseCRLF;
   StringRef Text = Env.getSourceManager().getBufferData(Env.getFileID());
