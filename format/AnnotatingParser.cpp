@@ -365,6 +365,12 @@ bool AnnotatingParser::consumeToken() {
       consumeOperatorName();
     break;
   case tok::question:
+    // The null-coalescing "??" of JavaScript and C# is one merged token: a
+    // binary operator. Taken for the "?" of a conditional it would swallow
+    // the closer of the bracket around it, and the line would be left as it
+    // stands.
+    if (Tok->TokenText == "??")
+      break;
     if (is(LK::JavaScript) && CurrentToken &&
         CurrentToken->isOneOf(tok::semicolon, tok::comma, tok::colon,
                               tok::right_paren, tok::right_brace)) {

@@ -327,6 +327,13 @@ TEST(TokenAnnotatorTest, LineTypes) {
       // A for loop without its '(' pairs no other token with the ')'.
       {"for a + b) {", LK::Cpp, false, "Invalid"},
       {"for", LK::Cpp, false, "Invalid"},
+      // The null-coalescing operator is no conditional: the bracket around
+      // it still closes.
+      {"f(a ?? b);", LK::JavaScript, false, "Other"},
+      {"x = y[a ?? b];", LK::JavaScript, false, "Other"},
+      {"z = {a: b ?? c};", LK::JavaScript, false, "Other"},
+      {"f(a ?? b);", LK::CSharp, false, "Other"},
+      {"f(a ? b : c);", LK::JavaScript, false, "Other"},
   };
   for (const Row &R : Rows) {
     SCOPED_TRACE(R.Code);
