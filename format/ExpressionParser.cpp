@@ -194,6 +194,10 @@ int ExpressionParser::computePrecedence() const {
   if (Style.Language == LK::JavaScript &&
       Current->isOneOf(Keywords.kw_in, Keywords.kw_as))
     return prec::Relational;
+  // The null-coalescing "??" of JavaScript and C# is one merged "?" token;
+  // it joins its operands like "||", not as the start of a conditional.
+  if (Current->is(tok::question) && Current->TokenText == "??")
+    return prec::LogicalOr;
   // 9.
   if (Current->is(TokenType::BinaryOperator) || Current->is(tok::comma))
     return Current->getPrecedence();

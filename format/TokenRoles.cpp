@@ -249,10 +249,13 @@ void AnnotatingParser::determineTokenType(FormatToken &Current) {
     Current.Type = TokenType::UnaryOperator;
     return;
   }
-  // 12.
+  // 12. The merged null-coalescing "??" is a binary operator, not the "?"
+  // of a conditional.
   if (Current.is(tok::question)) {
-    if (is(LK::JavaScript) && Line.MustBeDeclaration &&
-        !Contexts.back().IsExpression)
+    if (Current.TokenText == "??")
+      Current.Type = TokenType::BinaryOperator;
+    else if (is(LK::JavaScript) && Line.MustBeDeclaration &&
+             !Contexts.back().IsExpression)
       Current.Type = TokenType::JsOptionalQuestion;
     else
       Current.Type = TokenType::ConditionalExpr;

@@ -262,6 +262,11 @@ TEST(TokenAnnotatorTest, JavaAndJavaScript) {
        "x ={BinaryOperator} a instanceof{BinaryOperator} B ;"},
       {"f(a?, b);", LK::JavaScript, true,
        "f ( a ?{JsOptionalQuestion} , b ) ;"},
+      {"x = a ?? b ? c : d;", LK::JavaScript, false,
+       "x ={BinaryOperator} a ??{BinaryOperator} b ?{ConditionalExpr} c "
+       ":{ConditionalExpr} d ;"},
+      {"x = a ?? b;", LK::CSharp, false,
+       "x ={BinaryOperator} a ??{BinaryOperator} b ;"},
       {"x = {a: 1};", LK::JavaScript, false,
        "x ={BinaryOperator} {{DictLiteral} a{SelectorName} :{DictLiteral} 1 } "
        ";"},
