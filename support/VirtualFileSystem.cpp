@@ -461,6 +461,12 @@ std::string InMemoryFileSystem::toString() const {
 bool InMemoryFileSystem::preparePath(const Twine &P,
                                      SmallString<128> &Path) const {
   P.toVector(Path);
+  // A POSIX kernel reads a leading "//name" as "/name", while the path
+  // rules take it for a network name that no node here is called (and
+  // for a relative path); header search makes such paths when it joins
+  // the root directory with '/'.
+  if (Path.size() > 2 && Path[0] == '/' && Path[1] == '/' && Path[2] != '/')
+    Path.erase(Path.begin());
   // Making absolute against our own working directory cannot fail.
   makeAbsolute(Path);
   if (UseNormalizedPaths)

@@ -252,6 +252,24 @@ TEST(IncludeDirectiveTest, IncludersOfTheQuotedSearch) {
   EXPECT_EQ("", F->diagTexts());
 }
 
+TEST(IncludeDirectiveTest, IncluderInTheRootDirectory) {
+  // The candidate beside a file in "/" is "//top.h", which names "/top.h"
+  // as on a real file system.
+  static const PPRow Rows[] = {
+      {"quoted", "#include \"top.h\"\n", "top", ""},
+      {"quoted, below the root", "#include \"src/local.h\"\n", "local", ""},
+  };
+  for (const PPRow &R : Rows) {
+    SCOPED_TRACE(R.Name);
+    auto F = makeTree("");
+    F->addFile("/top.h", "top\n");
+    F->addFile("/root.c", R.Input);
+    ASSERT_TRUE(F->setMainFile("/root.c"));
+    EXPECT_EQ(R.Output, F->preprocessMain());
+    EXPECT_EQ(R.Diags, F->diagTexts());
+  }
+}
+
 TEST(IncludeDirectiveTest, TypoCorrection) {
   LangOptions LO = makeOptions(CXX17);
   LO.IncludeTypoCorrection = true;

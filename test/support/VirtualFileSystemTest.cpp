@@ -61,6 +61,28 @@ TEST(InMemoryFileSystemTest, Conflicts) {
   EXPECT_EQ(ENOENT, FS.status("/y").getError().value());
 }
 
+TEST(InMemoryFileSystemTest, LeadingDoubleSlashIsTheRoot) {
+  // As on a real file system, "//name" is the top-level "name", in both
+  // kinds of tree; three slashes already were.
+  for (bool Normalized : {true, false}) {
+    SCOPED_TRACE(Normalized);
+    vfs::InMemoryFileSystem FS(Normalized);
+    ASSERT_TRUE(FS.addFile("/a.h", 0, buf("top")));
+    ASSERT_TRUE(FS.addFile("//d/b.h", 0, buf("under d")));
+    for (const char *Name : {"//a.h", "/a.h", "///a.h"}) {
+      SCOPED_TRACE(Name);
+      ErrorOr<vfs::Status> S = FS.status(Name);
+      ASSERT_TRUE(bool(S));
+      EXPECT_EQ(Name, S->getName().str());
+      EXPECT_EQ(3u, S->getSize());
+      EXPECT_TRUE(bool(FS.openFileForRead(Name)));
+    }
+    EXPECT_TRUE(bool(FS.status("/d/b.h")));
+    EXPECT_TRUE(bool(FS.status("//d")));
+    EXPECT_EQ(ENOENT, FS.status("//b.h").getError().value());
+  }
+}
+
 TEST(InMemoryFileSystemTest, OpenAndIterate) {
   vfs::InMemoryFileSystem FS;
   FS.addFile("/d/one", 0, buf("1"));
