@@ -38,6 +38,8 @@ AnnotatedLine::AnnotatedLine(const UnwrappedLine &Line)
 AnnotatedLine::~AnnotatedLine() {
   for (AnnotatedLine *Child : Children)
     delete Child;
+  if (!ReleasesTokens)
+    return;
   // Every run walks every line here; a token that holds nothing is only
   // read, so its memory is not written back.
   for (FormatToken *Current = First; Current; Current = Current->Next) {

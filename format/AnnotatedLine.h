@@ -39,7 +39,7 @@ public:
   /// Links are always overwritten: an earlier run may have left others.
   explicit AnnotatedLine(const UnwrappedLine &Line);
   /// Deletes the child lines, then clears each token's Children and
-  /// releases its Role.
+  /// releases its Role (unless the frame built the line, see below).
   ~AnnotatedLine();
   AnnotatedLine(const AnnotatedLine &) = delete;
   AnnotatedLine &operator=(const AnnotatedLine &) = delete;
@@ -56,6 +56,11 @@ private:
   /// the lines it stores itself (TokenAnalyzer.h).
   AnnotatedLine() = default;
   friend class ParsedText;
+
+  /// False for the lines the frame builds: it clears the children and
+  /// roles of a line's tokens when it next links them, while they are at
+  /// hand, rather than walking every token of every run once more here.
+  bool ReleasesTokens = true;
 
 public:
   FormatToken *First = nullptr;

@@ -136,9 +136,24 @@ void ParsedText::unpack(uint32_t Index, UnwrappedLine &Line) const {
   }
 }
 
+/// Clears what a run's annotated line left on Tok, writing only where
+/// something is left.
+static void releaseToken(FormatToken &Tok) {
+  if (!Tok.Children.empty())
+    Tok.Children.clear();
+  if (Tok.Role)
+    Tok.Role.reset();
+}
+
+void ParsedText::releaseTokens() const {
+  for (FormatToken *Tok : AllTokens)
+    releaseToken(*Tok);
+}
+
 AnnotatedLine *ParsedText::buildLine(uint32_t Index) const {
   const PackedLine &Packed = Lines[Index];
   AnnotatedLine *Line = new AnnotatedLine();
+  Line->ReleasesTokens = false;
   Line->Level = Packed.Level;
   Line->MatchingOpeningBlockLineIndex = Packed.MatchingOpeningBlockLineIndex;
   Line->MatchingClosingBlockLineIndex = Packed.MatchingClosingBlockLineIndex;
@@ -150,8 +165,11 @@ AnnotatedLine *ParsedText::buildLine(uint32_t Index) const {
   Line->First = Tokens[Packed.TokBegin];
   Line->First->Previous = nullptr;
   FormatToken *Current = Line->First;
-  // The child lines of the first node are not visited, and the first
-  // token's own Children stay as they were.
+  // An earlier run's line left its tokens' children and roles here; the
+  // constructor's lines release them when deleted, so every token is bare
+  // again before it is linked.
+  releaseToken(*Current);
+  // The child lines of the first node are not visited.
   uint32_t L = Packed.LinkBegin;
   if (L < Packed.LinkEnd && Links[L].Node == 0)
     ++L;
@@ -160,7 +178,7 @@ AnnotatedLine *ParsedText::buildLine(uint32_t Index) const {
     Current->Next = Tok;
     Tok->Previous = Current;
     Current = Tok;
-    Current->Children.clear();
+    releaseToken(*Current);
     if (L < Packed.LinkEnd && Links[L].Node == T - Packed.TokBegin) {
       for (uint32_t C = Links[L].LineBegin; C < Links[L].LineEnd; ++C) {
         Line->Children.push_back(buildLine(C));
@@ -287,12 +305,15 @@ std::pair<tooling::Replacements, unsigned> TokenAnalyzer::process() {
     for (const tooling::Replacement &R : RunResult.first) {
       if (oxil::Error Err = Result.add(R)) {
         oxil::errs() << oxil::toString(std::move(Err)) << "\n";
+        Parsed->releaseTokens();
         return {tooling::Replacements(), 0};
       }
     }
     Penalty += RunResult.second;
     Timer.charge(StageTimes.Analyze);
   }
+  // The tokens leave the pass as bare as they came.
+  Parsed->releaseTokens();
   KeptTokens = KeepTokens;
   return {std::move(Result), Penalty};
 }

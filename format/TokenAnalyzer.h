@@ -103,6 +103,8 @@ public:
   /// The annotated line of record Index, as the AnnotatedLine constructor
   /// builds it from the unwrapped line, without making that line first.
   AnnotatedLine *buildLine(uint32_t Index) const;
+  /// Clears the children and roles the built lines left on the tokens.
+  void releaseTokens() const;
 
   /// What the tokens were lexed from and with; the lexer refers to Style.
   const Environment *Env = nullptr;
