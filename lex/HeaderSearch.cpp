@@ -60,17 +60,17 @@ void HeaderSearch::SetSearchPaths(const std::vector<DirectoryLookup> &Dirs,
                                   unsigned AngledIdx, unsigned SystemIdx,
                                   bool NoCurDir) {
   SearchDirs = Dirs;
-  AngledDirIdx = AngledIdx;
-  SystemDirIdx = SystemIdx;
+  FirstAngledIndex = AngledIdx;
+  FirstSystemIndex = SystemIdx;
   NoCurDirSearch = NoCurDir;
 }
 
 void HeaderSearch::AddSearchPath(const DirectoryLookup &DL, bool IsAngled) {
-  unsigned Idx = IsAngled ? SystemDirIdx : AngledDirIdx;
+  unsigned Idx = IsAngled ? FirstSystemIndex : FirstAngledIndex;
   SearchDirs.insert(SearchDirs.begin() + Idx, DL);
   if (!IsAngled)
-    ++AngledDirIdx;
-  ++SystemDirIdx;
+    ++FirstAngledIndex;
+  ++FirstSystemIndex;
 }
 
 void HeaderSearch::AddIncludeAlias(StringRef Source, StringRef Dest) {
@@ -481,7 +481,7 @@ Optional<FileEntryRef> HeaderSearch::LookupFile(
 
   // 4. Where the search begins.
   CurDir = nullptr;
-  unsigned i = isAngled ? AngledDirIdx : 0;
+  unsigned i = isAngled ? FirstAngledIndex : 0;
   if (FromDir)
     i = searchDirIdx(*FromDir);
 

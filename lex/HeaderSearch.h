@@ -177,9 +177,9 @@ public:
   FileManager &getFileMgr() const { return FileMgr; }
   DiagnosticsEngine &getDiags() const { return Diags; }
   /// Replaces the search list; quoted-only directories come before
-  /// AngledDirIdx, system directories from SystemDirIdx on.
+  /// FirstAngledIndex, system directories from FirstSystemIndex on.
   void SetSearchPaths(const std::vector<DirectoryLookup> &Dirs,
-                      unsigned AngledDirIdx, unsigned SystemDirIdx,
+                      unsigned FirstAngledIndex, unsigned FirstSystemIndex,
                       bool NoCurDirSearch);
   void AddSearchPath(const DirectoryLookup &DL, bool IsAngled);
   void SetSystemHeaderPrefixes(
@@ -208,8 +208,8 @@ public:
   const DirectoryLookup &getSearchDir(unsigned I) const {
     return SearchDirs[I];
   }
-  unsigned getFirstAngledIndex() const { return AngledDirIdx; }
-  unsigned getFirstSystemIndex() const { return SystemDirIdx; }
+  unsigned getFirstAngledIndex() const { return FirstAngledIndex; }
+  unsigned getFirstSystemIndex() const { return FirstSystemIndex; }
   /// The index of DL, which must be an entry of the list.
   unsigned searchDirIdx(const DirectoryLookup &DL) const {
     return static_cast<unsigned>(&DL - &SearchDirs[0]);
@@ -341,8 +341,8 @@ private:
   DiagnosticsEngine &Diags;
   FileManager &FileMgr;
   std::vector<DirectoryLookup> SearchDirs;
-  unsigned AngledDirIdx = 0;
-  unsigned SystemDirIdx = 0;
+  unsigned FirstAngledIndex = 0;
+  unsigned FirstSystemIndex = 0;
   bool NoCurDirSearch = false;
   std::vector<std::pair<std::string, bool>> SystemHeaderPrefixes;
   // Completing a record from the external source happens in const queries.

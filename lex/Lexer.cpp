@@ -53,9 +53,9 @@ void Lexer::InitLexer(const char *BufStart, const char *BufPtr,
   IsAtPhysicalStartOfLine = true;
   HasLeadingSpace = false;
   HasLeadingEmptyMacro = false;
-  ParsingPreprocessorDirective = false;
-  ParsingFilename = false;
-  LexingRawMode = false;
+  ParsingDirective = false;
+  ReadingFileName = false;
+  RawMode = false;
   ExtendedTokenMode = 0;
 }
 
@@ -63,7 +63,7 @@ Lexer::Lexer(SourceLocation FileLoc, const LangOptions &LangOpts,
              const char *BufStart, const char *BufPtr, const char *BufEnd)
     : FileLoc(FileLoc), LangOpts(LangOpts) {
   InitLexer(BufStart, BufPtr, BufEnd);
-  LexingRawMode = true;
+  RawMode = true;
 }
 
 Lexer::Lexer(FileID FID, const oxil::MemoryBuffer &InputFile,
@@ -98,7 +98,7 @@ Lexer *Lexer::Create_PragmaLexer(SourceLocation SpellingLoc,
   L->FileLoc = SM.createExpansionLoc(SM.getLocForStartOfFile(SpellingFID),
                                      ExpansionLocStart, ExpansionLocEnd,
                                      TokLen);
-  L->ParsingPreprocessorDirective = true;
+  L->ParsingDirective = true;
   L->Is_PragmaLexer = true;
   return L;
 }
@@ -160,7 +160,7 @@ SourceLocation Lexer::getMappedSourceLocation(const char *Loc,
 }
 
 DiagnosticBuilder Lexer::Diag(const char *Loc, unsigned DiagID) const {
-  assert(PP && !LexingRawMode && "a raw lexer reports no diagnostics");
+  assert(PP && !RawMode && "a raw lexer reports no diagnostics");
   return PP->Diag(getSourceLocation(Loc), DiagID);
 }
 
@@ -310,7 +310,7 @@ bool Lexer::SkipWhitespace(Token &Result, const char *CurPtr,
       Char = static_cast<unsigned char>(*++CurPtr);
     if (!isVerticalWhitespace(Char))
       break;
-    if (ParsingPreprocessorDirective) {
+    if (ParsingDirective) {
       // The newline ends the directive; it is the next token.
       BufferPtr = CurPtr;
       return false;
@@ -390,10 +390,10 @@ bool Lexer::SkipLineComment(Token &Result, const char *CurPtr,
     // Read the character after the splice quietly; the reader marks the
     // token as needing cleanup.
     const char *NextLine = SpliceStart;
-    bool OldRawMode = LexingRawMode;
-    LexingRawMode = true;
+    bool OldRawMode = RawMode;
+    RawMode = true;
     C = getAndAdvanceChar(NextLine, Result);
-    LexingRawMode = OldRawMode;
+    RawMode = OldRawMode;
 
     if (!isLexingRawMode()) {
       // A comment that continues onto a line that does not itself start a
@@ -426,7 +426,7 @@ bool Lexer::SkipLineComment(Token &Result, const char *CurPtr,
   if (inKeepCommentMode())
     return SaveLineComment(Result, CurPtr);
 
-  if (ParsingPreprocessorDirective || CurPtr == BufferEnd) {
+  if (ParsingDirective || CurPtr == BufferEnd) {
     BufferPtr = CurPtr;
     return false;
   }
@@ -442,7 +442,7 @@ bool Lexer::SkipLineComment(Token &Result, const char *CurPtr,
 
 bool Lexer::SaveLineComment(Token &Result, const char *CurPtr) {
   FormTokenWithChars(Result, CurPtr, tok::comment);
-  if (!ParsingPreprocessorDirective || LexingRawMode)
+  if (!ParsingDirective || RawMode)
     return true;
 
   // Inside a directive the comment may end up in a macro body, where a line
@@ -649,7 +649,7 @@ static void maybeDiagnoseUTF8Homoglyph(DiagnosticsEngine &Diags, uint32_t C,
 }
 
 bool Lexer::diagnosesUnicodeIdentifiers() const {
-  return PP && !isLexingRawMode() && !ParsingPreprocessorDirective &&
+  return PP && !isLexingRawMode() && !ParsingDirective &&
          !PP->isPreprocessedOutput();
 }
 
@@ -803,7 +803,7 @@ bool Lexer::LexUnicode(Token &Result, uint32_t C, const char *CurPtr) {
                                 /*IsFirst=*/true);
       maybeDiagnoseUTF8Homoglyph(PP->getDiagnostics(), C, Range);
     }
-    MIOpt.ReadToken();
+    GuardTracker.ReadToken();
     return LexIdentifier(Result, CurPtr);
   }
 
@@ -816,7 +816,7 @@ bool Lexer::LexUnicode(Token &Result, uint32_t C, const char *CurPtr) {
     return false;
   }
 
-  MIOpt.ReadToken();
+  GuardTracker.ReadToken();
   FormTokenWithChars(Result, CurPtr, tok::unknown);
   return true;
 }
@@ -855,7 +855,7 @@ bool Lexer::LexIdentifier(Token &Result, const char *CurPtr) {
   FormTokenWithChars(Result, CurPtr, tok::raw_identifier);
   Result.setRawIdentifierData(IdStart);
 
-  if (LexingRawMode)
+  if (RawMode)
     return true;
 
   // A preprocessor's lexer looks the identifier up.
@@ -1064,7 +1064,7 @@ bool Lexer::lexQuotedLiteralBody(Token &Result, const char *CurPtr,
 
     if (C == 0) {
       if (isCodeCompletionPoint(CurPtr - 1)) {
-        if (IsString && ParsingFilename)
+        if (IsString && ReadingFileName)
           codeCompleteIncludedFile(AfterQuote, CurPtr - 1, /*IsAngled=*/false);
         else
           PP->CodeCompleteNaturalLanguage();
@@ -1217,8 +1217,8 @@ bool Lexer::LexCharConstant(Token &Result, const char *CurPtr,
 //===----------------------------------------------------------------------===//
 
 bool Lexer::LexEndOfFile(Token &Result, const char *CurPtr) {
-  if (ParsingPreprocessorDirective) {
-    ParsingPreprocessorDirective = false;
+  if (ParsingDirective) {
+    ParsingDirective = false;
     FormTokenWithChars(Result, CurPtr, tok::end_of_directive);
     resetExtendedTokenMode();
     return true;
@@ -1241,17 +1241,17 @@ bool Lexer::LexEndOfFile(Token &Result, const char *CurPtr) {
   assert(PP && "the end of a preprocessor's file needs its preprocessor");
 
   if (PP->isRecordingPreamble() && PP->isInPrimaryFile()) {
-    PP->setRecordedPreambleConditionalStack(ConditionalStack);
-    ConditionalStack.clear();
+    PP->setRecordedPreambleConditionalStack(OpenConditionals);
+    OpenConditionals.clear();
   }
 
   // Every conditional still open is an error, unless the file is cut short
   // by code completion.
-  while (!ConditionalStack.empty()) {
+  while (!OpenConditionals.empty()) {
     if (PP->getCodeCompletionFileLoc() != FileLoc)
-      PP->Diag(ConditionalStack.back().IfLoc,
+      PP->Diag(OpenConditionals.back().IfLocation,
                diag::err_pp_unterminated_conditional);
-    ConditionalStack.pop_back();
+    OpenConditionals.pop_back();
   }
 
   if (CurPtr != BufferStart && CurPtr[-1] != '\n' && CurPtr[-1] != '\r') {
@@ -1436,11 +1436,11 @@ bool Lexer::LexTokenInternal(Token &Result, bool TokAtPhysicalStartOfLine) {
 
     case '0': case '1': case '2': case '3': case '4':
     case '5': case '6': case '7': case '8': case '9':
-      MIOpt.ReadToken();
+      GuardTracker.ReadToken();
       return LexNumericConstant(Result, CurPtr);
 
     case 'u': case 'U': case 'R': case 'L':
-      MIOpt.ReadToken();
+      GuardTracker.ReadToken();
       return lexPrefixedLiteralOrIdentifier(Result, CurPtr, Char);
 
     case 'A': case 'B': case 'C': case 'D': case 'E': case 'F': case 'G':
@@ -1452,25 +1452,25 @@ bool Lexer::LexTokenInternal(Token &Result, bool TokAtPhysicalStartOfLine) {
     case 'o': case 'p': case 'q': case 'r': case 's': case 't': case 'v':
     case 'w': case 'x': case 'y': case 'z':
     case '_':
-      MIOpt.ReadToken();
+      GuardTracker.ReadToken();
       return LexIdentifier(Result, CurPtr);
 
     case '$':
       if (LangOpts.DollarInIdentifiers) {
         if (!isLexingRawMode())
           Diag(CurPtr - 1, diag::ext_dollar_in_identifier);
-        MIOpt.ReadToken();
+        GuardTracker.ReadToken();
         return LexIdentifier(Result, CurPtr);
       }
       break;
 
     case '\'':
-      MIOpt.ReadToken();
+      GuardTracker.ReadToken();
       return LexCharConstant(Result, CurPtr, tok::char_constant);
     case '"':
-      MIOpt.ReadToken();
+      GuardTracker.ReadToken();
       return LexStringLiteral(Result, CurPtr,
-                              ParsingFilename ? tok::header_name
+                              ReadingFileName ? tok::header_name
                                               : tok::string_literal);
 
     case '?': Kind = tok::question; break;
@@ -1521,7 +1521,7 @@ bool Lexer::LexTokenInternal(Token &Result, bool TokAtPhysicalStartOfLine) {
 
     switch (S) {
     case Step::FormKind:
-      MIOpt.ReadToken();
+      GuardTracker.ReadToken();
       FormTokenWithChars(Result, CurPtr, Kind);
       return true;
     case Step::Formed:
@@ -1559,8 +1559,8 @@ Lexer::Step Lexer::lexNewLine(Token &Result, const char *&CurPtr, char Char,
                               bool &TokAtPhysicalStartOfLine) {
   if (Char == '\r' && CurPtr[0] == '\n')
     (void)getAndAdvanceChar(CurPtr, Result);
-  if (ParsingPreprocessorDirective) {
-    ParsingPreprocessorDirective = false;
+  if (ParsingDirective) {
+    ParsingDirective = false;
     resetExtendedTokenMode();
     IsAtStartOfLine = true;
     IsAtPhysicalStartOfLine = true;
@@ -1677,7 +1677,7 @@ Lexer::Step Lexer::lexPeriod(Token &Result, const char *&CurPtr,
   unsigned SizeTmp, SizeTmp2;
   char Char = getCharAndSize(CurPtr, SizeTmp);
   if (Char >= '0' && Char <= '9') {
-    MIOpt.ReadToken();
+    GuardTracker.ReadToken();
     return stepOf(
         LexNumericConstant(Result, ConsumeChar(CurPtr, SizeTmp, Result)));
   }
@@ -1859,7 +1859,7 @@ Lexer::Step Lexer::lexLess(Token &Result, const char *&CurPtr,
                            tok::TokenKind &Kind) {
   unsigned SizeTmp, SizeTmp2;
   char Char = getCharAndSize(CurPtr, SizeTmp);
-  if (ParsingFilename)
+  if (ReadingFileName)
     return stepOf(LexAngledStringLiteral(Result, CurPtr));
   if (Char == '<') {
     char After = getCharAndSize(CurPtr + SizeTmp, SizeTmp2);
@@ -2011,7 +2011,7 @@ Lexer::Step Lexer::lexOtherByte(Token &Result, const char *&CurPtr, char Char,
     return lexCodePoint(Result, CurPtr, CodePoint, TokAtPhysicalStartOfLine);
   CurPtr = SeqStart;
 
-  if (isLexingRawMode() || ParsingPreprocessorDirective ||
+  if (isLexingRawMode() || ParsingDirective ||
       PP->isPreprocessedOutput()) {
     ++CurPtr;
     return Step::FormKind;
@@ -2036,11 +2036,11 @@ bool Lexer::lexDirective(Token &Result, const char *CurPtr) {
 }
 
 unsigned Lexer::isNextPPTokenLParen() {
-  assert(!LexingRawMode && "only the preprocessor's lexer peeks");
+  assert(!RawMode && "only the preprocessor's lexer peeks");
   // Lex one token raw, then put every bit of state back.
-  LexingRawMode = true;
+  RawMode = true;
   const char *TmpBufferPtr = BufferPtr;
-  bool InPPDirectiveMode = ParsingPreprocessorDirective;
+  bool InPPDirectiveMode = ParsingDirective;
   bool AtStartOfLine = IsAtStartOfLine;
   bool AtPhysicalStartOfLine = IsAtPhysicalStartOfLine;
   bool LeadingSpace = HasLeadingSpace;
@@ -2049,15 +2049,49 @@ unsigned Lexer::isNextPPTokenLParen() {
   Lex(Tok);
 
   BufferPtr = TmpBufferPtr;
-  ParsingPreprocessorDirective = InPPDirectiveMode;
+  ParsingDirective = InPPDirectiveMode;
   HasLeadingSpace = LeadingSpace;
   IsAtStartOfLine = AtStartOfLine;
   IsAtPhysicalStartOfLine = AtPhysicalStartOfLine;
-  LexingRawMode = false;
+  RawMode = false;
 
   if (Tok.is(tok::end_of_file))
     return 2;
   return Tok.is(tok::left_paren);
+}
+
+void Lexer::ReadToEndOfLine(oxil::SmallVectorImpl<char> *Result) {
+  assert(ParsingDirective && !RawMode && "only inside a directive line");
+  // Characters, not tokens: the text of a message may hold an apostrophe
+  // or any other prose that is no valid token.
+  Token Tmp;
+  Tmp.startToken();
+  const char *CurPtr = BufferPtr;
+  for (;;) {
+    const char *CharStart = CurPtr;
+    char Char = getAndAdvanceChar(CurPtr, Tmp);
+    if (Char == 0 && CharStart != BufferEnd) {
+      // A code-completion point in the line ends the file there.
+      if (isCodeCompletionPoint(CharStart)) {
+        PP->CodeCompleteNaturalLanguage();
+        cutOffLexing();
+        return;
+      }
+    } else if (Char == 0 || Char == '\n' || Char == '\r') {
+      // The line's end: lex it, which gives the end of the directive.
+      BufferPtr = CharStart;
+      Token Tok;
+      Lex(Tok);
+      if (Tok.is(tok::code_completion_point)) {
+        PP->CodeCompleteNaturalLanguage();
+        Lex(Tok);
+      }
+      assert(Tok.is(tok::end_of_directive) && "the line's end is its end");
+      return;
+    }
+    if (Result)
+      Result->push_back(Char);
+  }
 }
 
 } // namespace quorl

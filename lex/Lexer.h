@@ -93,7 +93,7 @@ public:
   void IndirectLex(Token &Result) override { Lex(Result); }
   /// The raw lexer's Lex.
   bool LexFromRawLexer(Token &Result) {
-    assert(LexingRawMode && "not a raw lexer");
+    assert(RawMode && "not a raw lexer");
     return Lex(Result);
   }
 
@@ -273,6 +273,10 @@ public:
   /// Peeks at the next token without a trace: 2 at the end of the file,
   /// 1 when it is "(", else 0.
   unsigned isNextPPTokenLParen();
+  /// Inside a directive: appends the characters up to the end of the line
+  /// to Result (when given), splices and trigraphs decoded, then lexes the
+  /// line's end of directive.
+  void ReadToEndOfLine(oxil::SmallVectorImpl<char> *Result = nullptr);
   /// Moves the current position (within the buffer).
   void setBufferLocation(const char *Ptr) {
     assert(Ptr >= BufferStart && Ptr <= BufferEnd && "outside the buffer");

@@ -49,7 +49,7 @@ bool Preprocessor::HandleMacroExpandedIdentifier(Token &Identifier,
 
   // 1.
   if (TopSourceLexer)
-    TopSourceLexer->MIOpt.DidMacroExpansion = true;
+    TopSourceLexer->GuardTracker.MacroExpansionSeen = true;
 
   // 2.
   if (MI->isBuiltinMacro()) {

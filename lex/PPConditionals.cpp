@@ -35,14 +35,15 @@ void Preprocessor::SkipExcludedConditionalBlock(SourceLocation HashTokenLoc,
   // (Until the replay the record waits; skips before it push as usual.)
   assert(TopFileLexer && "excluded blocks are skipped in files");
   Lexer &L = *TopFileLexer;
-  if (PreambleStack.Skip && PreambleStack.State == PreambleState::Off)
-    PreambleStack.Skip.reset();
+  if (PreambleConditionalStack.Skip &&
+      PreambleConditionalStack.State == PreambleState::Off)
+    PreambleConditionalStack.Skip.reset();
   else
     L.pushConditionalLevel(
         {IfTokenLoc, /*WasSkipping=*/false, FoundNonSkipPortion, FoundElse});
 
   // 2.
-  L.LexingRawMode = true;
+  L.RawMode = true;
 
   // 3.
   if (std::optional<unsigned> Skip =
@@ -65,7 +66,7 @@ void Preprocessor::SkipExcludedConditionalBlock(SourceLocation HashTokenLoc,
     // a preamble's end is where a later run resumes the skip.
     if (Tok.is(tok::end_of_file)) {
       if (isRecordingPreamble() && isInPrimaryFile()) {
-        PreambleStack.Skip = PreambleSkipInfo{
+        PreambleConditionalStack.Skip = SkipRecord{
             HashTokenLoc, IfTokenLoc, FoundNonSkipPortion, FoundElse, ElseLoc};
         CutByPreamble = true;
       }
@@ -76,12 +77,12 @@ void Preprocessor::SkipExcludedConditionalBlock(SourceLocation HashTokenLoc,
       continue;
 
     // 4.4.
-    L.ParsingPreprocessorDirective = true;
+    L.ParsingDirective = true;
     L.setExtendedTokenMode(0);
     Token NameTok;
     L.Lex(NameTok);
     auto EndLine = [&] {
-      L.ParsingPreprocessorDirective = false;
+      L.ParsingDirective = false;
       L.resetExtendedTokenMode();
     };
 
@@ -122,11 +123,11 @@ void Preprocessor::SkipExcludedConditionalBlock(SourceLocation HashTokenLoc,
       PPConditionalInfo CondInfo;
       L.popConditionalLevel(CondInfo);
       if (!CondInfo.WasSkipping) {
-        L.LexingRawMode = false;
+        L.RawMode = false;
         CheckEndOfDirective("endif");
-        L.LexingRawMode = true;
+        L.RawMode = true;
         if (Observer)
-          Observer->EndifSeen(NameTok.getLocation(), CondInfo.IfLoc);
+          Observer->EndifSeen(NameTok.getLocation(), CondInfo.IfLocation);
         Done = true;
       } else {
         DiscardUntilEndOfDirective();
@@ -139,11 +140,11 @@ void Preprocessor::SkipExcludedConditionalBlock(SourceLocation HashTokenLoc,
       CondInfo.FoundElse = true;
       if (!CondInfo.WasSkipping && !CondInfo.FoundNonSkip) {
         CondInfo.FoundNonSkip = true;
-        L.LexingRawMode = false;
+        L.RawMode = false;
         CheckEndOfDirective("else");
-        L.LexingRawMode = true;
+        L.RawMode = true;
         if (Observer)
-          Observer->ElseSeen(NameTok.getLocation(), CondInfo.IfLoc);
+          Observer->ElseSeen(NameTok.getLocation(), CondInfo.IfLocation);
         Done = true;
       } else {
         DiscardUntilEndOfDirective();
@@ -156,16 +157,16 @@ void Preprocessor::SkipExcludedConditionalBlock(SourceLocation HashTokenLoc,
       if (CondInfo.WasSkipping || CondInfo.FoundNonSkip) {
         DiscardUntilEndOfDirective();
       } else {
-        L.LexingRawMode = false;
+        L.RawMode = false;
         IdentifierInfo *IfNDefMacro = nullptr;
         ConditionOutcome Cond = EvaluateDirectiveExpression(IfNDefMacro);
-        L.LexingRawMode = true;
+        L.RawMode = true;
         // The evaluation may have pushed nothing, but the stack entry is
         // looked up again: the reference must not outlive a push.
         PPConditionalInfo &Top = L.peekConditionalLevel();
         if (Observer)
           Observer->ElifSeen(NameTok.getLocation(), Cond.ConditionRange,
-                             Cond.Value ? True : False, Top.IfLoc);
+                             Cond.Value ? True : False, Top.IfLocation);
         if (Cond.Value) {
           Top.FoundNonSkip = true;
           Done = true;
@@ -179,7 +180,7 @@ void Preprocessor::SkipExcludedConditionalBlock(SourceLocation HashTokenLoc,
   }
 
   // 5.
-  L.LexingRawMode = false;
+  L.RawMode = false;
   if (Observer && !CutByPreamble)
     Observer->RangeSkipped(SourceRange(HashTokenLoc, L.getSourceLocation()),
                            Tok.getLocation());
@@ -222,10 +223,10 @@ void Preprocessor::HandleIfDirective(Token &IfToken, const Token &HashToken,
   // 2.
   if (TopSourceLexer->getConditionalStackDepth() == 0) {
     if (!ReadAnyTokensBeforeDirective && IfNDefMacro && Cond.Value)
-      TopSourceLexer->MIOpt.EnterTopLevelIfndef(IfNDefMacro,
+      TopSourceLexer->GuardTracker.EnterTopLevelIfndef(IfNDefMacro,
                                                 IfToken.getLocation());
     else
-      TopSourceLexer->MIOpt.EnterTopLevelConditional();
+      TopSourceLexer->GuardTracker.EnterTopLevelConditional();
   }
 
   // 3.
@@ -279,10 +280,10 @@ void Preprocessor::HandleIfdefDirective(Token &Result, const Token &HashToken,
   // 3.
   if (TopSourceLexer->getConditionalStackDepth() == 0) {
     if (!ReadAnyTokensBeforeDirective && !MI && IsIfndef)
-      TopSourceLexer->MIOpt.EnterTopLevelIfndef(MII,
+      TopSourceLexer->GuardTracker.EnterTopLevelIfndef(MII,
                                                 MacroNameTok.getLocation());
     else
-      TopSourceLexer->MIOpt.EnterTopLevelConditional();
+      TopSourceLexer->GuardTracker.EnterTopLevelConditional();
   }
 
   // 4.
@@ -329,7 +330,7 @@ void Preprocessor::HandleElifDirective(Token &ElifToken,
 
   // 3.
   if (TopSourceLexer->getConditionalStackDepth() == 0)
-    TopSourceLexer->MIOpt.EnterTopLevelConditional();
+    TopSourceLexer->GuardTracker.EnterTopLevelConditional();
 
   // 4.
   if (CI.FoundElse)
@@ -338,7 +339,7 @@ void Preprocessor::HandleElifDirective(Token &ElifToken,
   // 5.
   if (Observer)
     Observer->ElifSeen(ElifToken.getLocation(), ConditionRange, NotEvaluated,
-                       CI.IfLoc);
+                       CI.IfLocation);
 
   // 6.
   if ((Settings.SingleFileParse && !CI.FoundNonSkip) ||
@@ -349,7 +350,7 @@ void Preprocessor::HandleElifDirective(Token &ElifToken,
                                           /*FoundElse=*/false});
     return;
   }
-  SkipExcludedConditionalBlock(HashToken.getLocation(), CI.IfLoc,
+  SkipExcludedConditionalBlock(HashToken.getLocation(), CI.IfLocation,
                                /*FoundNonSkipPortion=*/true, CI.FoundElse,
                                ElifToken.getLocation());
 }
@@ -367,7 +368,7 @@ void Preprocessor::HandleElseDirective(Token &Result, const Token &HashToken) {
 
   // 3.
   if (TopSourceLexer->getConditionalStackDepth() == 0)
-    TopSourceLexer->MIOpt.EnterTopLevelConditional();
+    TopSourceLexer->GuardTracker.EnterTopLevelConditional();
 
   // 4.
   if (CI.FoundElse)
@@ -375,17 +376,17 @@ void Preprocessor::HandleElseDirective(Token &Result, const Token &HashToken) {
 
   // 5.
   if (Observer)
-    Observer->ElseSeen(Result.getLocation(), CI.IfLoc);
+    Observer->ElseSeen(Result.getLocation(), CI.IfLocation);
 
   // 6.
   if ((Settings.SingleFileParse && !CI.FoundNonSkip) ||
       keepsExcludedBlock(Result.getLocation())) {
-    TopSourceLexer->pushConditionalLevel({CI.IfLoc, /*WasSkipping=*/false,
+    TopSourceLexer->pushConditionalLevel({CI.IfLocation, /*WasSkipping=*/false,
                                           /*FoundNonSkip=*/false,
                                           /*FoundElse=*/true});
     return;
   }
-  SkipExcludedConditionalBlock(HashToken.getLocation(), CI.IfLoc,
+  SkipExcludedConditionalBlock(HashToken.getLocation(), CI.IfLocation,
                                /*FoundNonSkipPortion=*/true,
                                /*FoundElse=*/true, Result.getLocation());
 }
@@ -403,9 +404,9 @@ void Preprocessor::HandleEndifDirective(Token &EndifToken) {
 
   // 3.
   if (TopSourceLexer->getConditionalStackDepth() == 0)
-    TopSourceLexer->MIOpt.ExitTopLevelConditional();
+    TopSourceLexer->GuardTracker.ExitTopLevelConditional();
 
   // 4.
   if (Observer)
-    Observer->EndifSeen(EndifToken.getLocation(), CondInfo.IfLoc);
+    Observer->EndifSeen(EndifToken.getLocation(), CondInfo.IfLocation);
 }

@@ -236,28 +236,13 @@ void Preprocessor::HandleDigitDirective(Token &DigitTok) {
 }
 
 void Preprocessor::HandleUserDiagnosticDirective(Token &Tok, bool IsWarning) {
-  // The message is the rest of the line as written, splices removed; the
-  // tokens are read raw so that an apostrophe in prose draws nothing.
+  // The message is the rest of the line as written, splices removed; it is
+  // read as characters so that an apostrophe in prose draws nothing.
   SmallString<128> Message;
-  if (TopFileLexer) {
-    const char *P = SM.getCharacterData(TopFileLexer->getSourceLocation());
-    const char *End = TopFileLexer->getBufferEnd();
-    while (P != End && *P != '\n' && *P != '\r') {
-      if (*P == '\\' && P + 1 != End && (P[1] == '\n' || P[1] == '\r')) {
-        P += 2;
-        if (P != End && (*P == '\n' || *P == '\r') && *P != P[-1])
-          ++P;
-        continue;
-      }
-      Message.push_back(*P++);
-    }
-    bool OldRaw = TopFileLexer->LexingRawMode;
-    TopFileLexer->LexingRawMode = true;
+  if (TopFileLexer)
+    TopFileLexer->ReadToEndOfLine(&Message);
+  else
     DiscardUntilEndOfDirective();
-    TopFileLexer->LexingRawMode = OldRaw;
-  } else {
-    DiscardUntilEndOfDirective();
-  }
 
   StringRef Msg = StringRef(Message).ltrim(" ");
   Diag(Tok, IsWarning ? diag::pp_hash_warning : diag::err_pp_hash_error)

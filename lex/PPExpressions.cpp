@@ -674,7 +674,7 @@ Preprocessor::EvaluateDirectiveExpression(IdentifierInfo *&IfNDefMacro) {
     bool Old;
     FlagRestorer(bool &F, bool New) : Flag(F), Old(F) { F = New; }
     ~FlagRestorer() { Flag = Old; }
-  } IfFlag(ParsingIfOrElifDirective, true),
+  } IfFlag(InIfOrElifCondition, true),
       ExpansionFlag(MacroExpansionDisabled, false);
 
   // 2.

@@ -429,7 +429,7 @@ void Preprocessor::ExpandBuiltinMacro(Token &Tok) {
     OS << CounterValue++;
     Tok.setKind(tok::numeric_constant);
   } else if (Is(BI_HasInclude) || Is(BI_HasIncludeNext)) {
-    if (!ParsingIfOrElifDirective) {
+    if (!InIfOrElifCondition) {
       Diag(TokLoc, diag::err_pp_directive_required) << II;
       Tok.setIdentifierInfo(II);
       Tok.setKind(tok::identifier);

@@ -130,7 +130,7 @@ void Preprocessor::HandlePragmaDirective(PragmaIntroducer Introducer) {
 
   // 4.
   if ((TopTokenStream && TopTokenStream->isParsingPreprocessorDirective()) ||
-      (TopSourceLexer && TopSourceLexer->ParsingPreprocessorDirective))
+      (TopSourceLexer && TopSourceLexer->ParsingDirective))
     DiscardUntilEndOfDirective();
 }
 
@@ -313,10 +313,10 @@ void Preprocessor::HandlePragmaMark(Token &) {
   // The rest of the line is prose ("#pragma mark - Don't"): it is passed
   // over raw so that an apostrophe draws nothing.
   if (TopFileLexer) {
-    bool OldRaw = TopFileLexer->LexingRawMode;
-    TopFileLexer->LexingRawMode = true;
+    bool OldRaw = TopFileLexer->RawMode;
+    TopFileLexer->RawMode = true;
     DiscardUntilEndOfDirective();
-    TopFileLexer->LexingRawMode = OldRaw;
+    TopFileLexer->RawMode = OldRaw;
   }
 }
 
@@ -326,10 +326,10 @@ void Preprocessor::HandlePragmaPoison() {
     // A name poisoned before must not be reported by its own pragma, so a
     // file's line is read raw and looked up here.
     if (TopFileLexer) {
-      bool OldRaw = TopFileLexer->LexingRawMode;
-      TopFileLexer->LexingRawMode = true;
+      bool OldRaw = TopFileLexer->RawMode;
+      TopFileLexer->RawMode = true;
       TopFileLexer->IndirectLex(Tok);
-      TopFileLexer->LexingRawMode = OldRaw;
+      TopFileLexer->RawMode = OldRaw;
       if (Tok.is(tok::raw_identifier))
         LookUpIdentifierInfo(Tok);
     } else {
@@ -617,7 +617,7 @@ void Preprocessor::HandleSkippedDirectiveWhileUsingPCH(Token &Result,
       HandlePragmaHdrstop(Result);
   }
   if (Result.isNot(tok::end_of_directive) && TopSourceLexer &&
-      TopSourceLexer->ParsingPreprocessorDirective)
+      TopSourceLexer->ParsingDirective)
     DiscardUntilEndOfDirective();
 }
 
@@ -630,14 +630,15 @@ void Preprocessor::skipTokensWhileUsingPCH(Token &Result) {
 }
 
 void Preprocessor::replayPreambleConditionalStack() {
-  if (PreambleStack.State != PreambleState::Replaying)
+  if (PreambleConditionalStack.State != PreambleState::Replaying)
     return;
   assert(TopSourceLexer && "the preamble is replayed into a file");
-  TopSourceLexer->ConditionalStack.assign(PreambleStack.Saved.begin(),
-                                          PreambleStack.Saved.end());
-  PreambleStack.State = PreambleState::Off;
-  if (PreambleStack.Skip) {
-    PreambleSkipInfo S = *PreambleStack.Skip;
+  TopSourceLexer->OpenConditionals.assign(
+      PreambleConditionalStack.Saved.begin(),
+      PreambleConditionalStack.Saved.end());
+  PreambleConditionalStack.State = PreambleState::Off;
+  if (PreambleConditionalStack.Skip) {
+    SkipRecord S = *PreambleConditionalStack.Skip;
     SkipExcludedConditionalBlock(S.HashTokenLoc, S.IfTokenLoc,
                                  S.FoundNonSkipPortion, S.FoundElse,
                                  S.ElseLoc);

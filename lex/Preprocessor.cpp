@@ -109,7 +109,7 @@ DiagnosticBuilder Preprocessor::Diag(SourceLocation Loc,
 
 void Preprocessor::setRecordedPreambleConditionalStack(
     const SmallVectorImpl<PPConditionalInfo> &Stack) {
-  PreambleStack.Saved.assign(Stack.begin(), Stack.end());
+  PreambleConditionalStack.Saved.assign(Stack.begin(), Stack.end());
 }
 
 //===----------------------------------------------------------------------===//
@@ -378,12 +378,12 @@ bool Preprocessor::LexHeaderName(Token &FilenameTok, bool AllowMacroExpansion) {
   // 1. One read with file names in mind.
   if (PreprocessorLexer *L = TopSourceLexer) {
     // The read may push a macro expansion, so the lexer is kept by hand.
-    L->ParsingFilename = true;
-    if (L->LexingRawMode)
+    L->ReadingFileName = true;
+    if (L->RawMode)
       L->IndirectLex(FilenameTok);
     else
       Lex(FilenameTok);
-    L->ParsingFilename = false;
+    L->ReadingFileName = false;
   } else {
     Lex(FilenameTok);
   }

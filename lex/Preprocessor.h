@@ -260,7 +260,7 @@ public:
     return Provider && Provider->HadFatalFailure;
   }
   bool isRecordingPreamble() const {
-    return PreambleStack.State == PreambleState::Recording;
+    return PreambleConditionalStack.State == PreambleState::Recording;
   }
   bool isPreExpandingArgument() const { return PreExpandingArgument; }
   bool isReadingMacroArguments() const { return ReadingMacroArguments; }
@@ -505,7 +505,7 @@ public:
   /// What the preamble conditional stack is doing.
   enum class PreambleState { Off = 0, Recording = 1, Replaying = 2 };
   /// A skip of an excluded block that the end of a preamble cut short.
-  struct PreambleSkipInfo {
+  struct SkipRecord {
     SourceLocation HashTokenLoc;
     SourceLocation IfTokenLoc;
     bool FoundNonSkipPortion;
@@ -514,22 +514,24 @@ public:
   };
   /// Records the main file's open conditionals when its end is reached.
   void setRecordingPreamble() {
-    PreambleStack.State = PreambleState::Recording;
+    PreambleConditionalStack.State = PreambleState::Recording;
   }
   /// Replays Stack (and the cut skip, if any) when the predefines buffer
   /// ends, or when the main file is entered without one.
   void setReplayingPreamble(oxil::ArrayRef<PPConditionalInfo> Stack,
-                            std::optional<PreambleSkipInfo> Skip) {
-    PreambleStack.State = PreambleState::Replaying;
-    PreambleStack.Saved.assign(Stack.begin(), Stack.end());
-    PreambleStack.Skip = Skip;
+                            std::optional<SkipRecord> Skip) {
+    PreambleConditionalStack.State = PreambleState::Replaying;
+    PreambleConditionalStack.Saved.assign(Stack.begin(), Stack.end());
+    PreambleConditionalStack.Skip = Skip;
   }
-  PreambleState getPreambleState() const { return PreambleStack.State; }
+  PreambleState getPreambleState() const {
+    return PreambleConditionalStack.State;
+  }
   oxil::ArrayRef<PPConditionalInfo> getPreambleConditionalStack() const {
-    return PreambleStack.Saved;
+    return PreambleConditionalStack.Saved;
   }
-  std::optional<PreambleSkipInfo> getPreambleSkipInfo() const {
-    return PreambleStack.Skip;
+  std::optional<SkipRecord> getPreambleSkipInfo() const {
+    return PreambleConditionalStack.Skip;
   }
   void replayPreambleConditionalStack();
   void setPredefinesFileID(FileID FID) { PredefinesFile = FID; }
@@ -660,7 +662,7 @@ public:
   /// the line. IfNDefMacro receives X when the whole condition is
   /// "!defined X" (the include-guard form).
   ConditionOutcome EvaluateDirectiveExpression(IdentifierInfo *&IfNDefMacro);
-  bool isParsingIfOrElifDirective() const { return ParsingIfOrElifDirective; }
+  bool isParsingIfOrElifDirective() const { return InIfOrElifCondition; }
   void HandleIfDirective(Token &IfToken, const Token &HashToken,
                          bool ReadAnyTokensBeforeDirective);
   void HandleIfdefDirective(Token &Result, const Token &HashToken,
@@ -910,7 +912,7 @@ private:
   bool LexEditorPlaceholders = true;
   bool HeaderSearchOwned = false;
   bool PragmaHandlingOn = true;
-  bool ParsingIfOrElifDirective = false;
+  bool InIfOrElifCondition = false;
 
   // Builtin macros.
   IdentifierInfo *BuiltinIdents[NumBuiltinMacros] = {};
@@ -931,8 +933,8 @@ private:
   struct {
     PreambleState State = PreambleState::Off;
     oxil::SmallVector<PPConditionalInfo, 4> Saved;
-    std::optional<PreambleSkipInfo> Skip;
-  } PreambleStack;
+    std::optional<SkipRecord> Skip;
+  } PreambleConditionalStack;
   std::set<unsigned> UnusedMacroLocations; // raw locations, in file order
   oxil::DenseMap<const IdentifierInfo *, unsigned> PoisonDiagnostics;
   std::function<void(const Token &)> TokenWatcher;

@@ -189,15 +189,15 @@ bool Preprocessor::ReadMacroName(Token &MacroNameTok, MacroUse IsDefineUndef,
 void Preprocessor::HandleDirective(Token &Result) {
   // 1.
   assert(TopSourceLexer && "a directive is read from a source lexer");
-  TopSourceLexer->ParsingPreprocessorDirective = true;
+  TopSourceLexer->ParsingDirective = true;
   if (TopFileLexer)
     TopFileLexer->setExtendedTokenMode(0);
-  bool ImmediatelyAfterTopLevelIfndef =
-      TopSourceLexer->MIOpt.getImmediatelyAfterTopLevelIfndef();
-  TopSourceLexer->MIOpt.ImmediatelyAfterTopLevelIfndef = false;
+  bool RightAfterTopIfndef =
+      TopSourceLexer->GuardTracker.getRightAfterTopIfndef();
+  TopSourceLexer->GuardTracker.RightAfterTopIfndef = false;
   ++NumDirectives;
   bool ReadAnyTokensBeforeDirective =
-      TopSourceLexer->MIOpt.getHasReadAnyTokensVal();
+      TopSourceLexer->GuardTracker.getTokensRead();
   SourceLocation HashLoc = Result.getLocation();
 
   // 2.
@@ -242,7 +242,7 @@ void Preprocessor::HandleDirective(Token &Result) {
 
   // 6-7.
   dispatchDirective(Result, ReadAnyTokensBeforeDirective,
-                    ImmediatelyAfterTopLevelIfndef, HashLoc);
+                    RightAfterTopIfndef, HashLoc);
 }
 
 void Preprocessor::dispatchDirective(Token &Result,
@@ -339,7 +339,7 @@ void Preprocessor::dispatchDirective(Token &Result,
     // The line goes back to the lexer as ordinary tokens: the rest of it
     // is no directive either, so no end-of-directive token may reach the
     // client.
-    TopSourceLexer->ParsingPreprocessorDirective = false;
+    TopSourceLexer->ParsingDirective = false;
     if (TopFileLexer)
       TopFileLexer->resetExtendedTokenMode();
     auto Toks = std::make_unique<Token[]>(2);
@@ -484,7 +484,7 @@ MacroInfo *Preprocessor::ReadOptionalMacroParameterListAndBody(
   // 2. Whatever happens, the line is consumed and the variadic names are
   // poisoned again.
   auto Cleanup = make_scope_exit([&] {
-    if (TopSourceLexer && TopSourceLexer->ParsingPreprocessorDirective)
+    if (TopSourceLexer && TopSourceLexer->ParsingDirective)
       DiscardUntilEndOfDirective();
     Ident__VA_ARGS__->setIsPoisoned(true);
     Ident__VA_OPT__->setIsPoisoned(true);
@@ -493,8 +493,9 @@ MacroInfo *Preprocessor::ReadOptionalMacroParameterListAndBody(
   // 3. What follows the name.
   if (Tok.is(tok::end_of_directive)) {
     if (ImmediatelyAfterHeaderGuard) {
-      TopSourceLexer->MIOpt.DefinedMacro = MacroNameTok.getIdentifierInfo();
-      TopSourceLexer->MIOpt.DefinedLoc = MacroNameTok.getLocation();
+      IncludeGuardTracker &Guard = TopSourceLexer->GuardTracker;
+      Guard.DefinedMacro = MacroNameTok.getIdentifierInfo();
+      Guard.DefinedLocation = MacroNameTok.getLocation();
     }
   } else if (Tok.hasLeadingSpace()) {
     Tok.clearFlag(Token::SpaceBefore);

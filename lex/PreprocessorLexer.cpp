@@ -11,7 +11,7 @@ void PreprocessorLexer::anchor() {}
 PreprocessorLexer::PreprocessorLexer(Preprocessor *PP, FileID FID)
     : PP(PP), FID(FID) {
   assert(PP && "a preprocessor's lexer needs its preprocessor");
-  InitialNumSLocEntries = PP->getNumSourceLocationEntries();
+  InitialEntryCount = PP->getNumSourceLocationEntries();
 }
 
 PreprocessorLexer::~PreprocessorLexer() = default;

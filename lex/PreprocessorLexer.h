@@ -11,7 +11,7 @@
 #define QUORL_LEX_PREPROCESSORLEXER_H
 
 #include "basic/SourceLocation.h"
-#include "lex/MultipleIncludeOpt.h"
+#include "lex/IncludeGuardTracker.h"
 #include "support/SmallVector.h"
 
 #include <cassert>
@@ -23,7 +23,7 @@ class Token;
 
 /// One open conditional directive (#if, #ifdef, #ifndef).
 struct PPConditionalInfo {
-  SourceLocation IfLoc;      // where the opening directive is
+  SourceLocation IfLocation; // where the opening directive is
   bool WasSkipping = false;  // the enclosing code was being skipped
   bool FoundNonSkip = false; // a branch has been taken
   bool FoundElse = false;    // #else has been seen
@@ -50,31 +50,31 @@ public:
   /// The owning preprocessor, null for a raw lexer.
   Preprocessor *getPP() const { return PP; }
   FileID getFileID() const { return FID; }
-  unsigned getInitialNumSLocEntries() const { return InitialNumSLocEntries; }
-  bool isLexingRawMode() const { return LexingRawMode; }
+  unsigned getInitialEntryCount() const { return InitialEntryCount; }
+  bool isLexingRawMode() const { return RawMode; }
   bool isParsingPreprocessorDirective() const {
-    return ParsingPreprocessorDirective;
+    return ParsingDirective;
   }
-  const MultipleIncludeOpt &getMultipleIncludeOpt() const { return MIOpt; }
+  const IncludeGuardTracker &getGuardTracker() const { return GuardTracker; }
 
   // The stack of open conditionals, managed by the preprocessor.
   void pushConditionalLevel(const PPConditionalInfo &CI) {
-    ConditionalStack.push_back(CI);
+    OpenConditionals.push_back(CI);
   }
   /// Pops the innermost level into CI; false when there was one.
   bool popConditionalLevel(PPConditionalInfo &CI) {
-    if (ConditionalStack.empty())
+    if (OpenConditionals.empty())
       return true;
-    CI = ConditionalStack.pop_back_val();
+    CI = OpenConditionals.pop_back_val();
     return false;
   }
   PPConditionalInfo &peekConditionalLevel() {
-    assert(!ConditionalStack.empty() && "no open conditional");
-    return ConditionalStack.back();
+    assert(!OpenConditionals.empty() && "no open conditional");
+    return OpenConditionals.back();
   }
-  unsigned getConditionalStackDepth() const { return ConditionalStack.size(); }
+  unsigned getConditionalStackDepth() const { return OpenConditionals.size(); }
   const oxil::SmallVectorImpl<PPConditionalInfo> &getConditionalStack() const {
-    return ConditionalStack;
+    return OpenConditionals;
   }
 
 protected:
@@ -82,12 +82,12 @@ protected:
 
   Preprocessor *PP = nullptr;
   FileID FID;
-  unsigned InitialNumSLocEntries = 0;
-  bool ParsingPreprocessorDirective = false;
-  bool ParsingFilename = false;
-  bool LexingRawMode = false;
-  MultipleIncludeOpt MIOpt;
-  oxil::SmallVector<PPConditionalInfo, 4> ConditionalStack;
+  unsigned InitialEntryCount = 0;
+  bool ParsingDirective = false;
+  bool ReadingFileName = false;
+  bool RawMode = false;
+  IncludeGuardTracker GuardTracker;
+  oxil::SmallVector<PPConditionalInfo, 4> OpenConditionals;
 };
 
 } // namespace quorl

@@ -301,10 +301,10 @@ static void formModuleEnd(Lexer &L, const char *EndPos, Token &Result,
 }
 
 void Preprocessor::recordIncludeGuard() {
-  const MultipleIncludeOpt &Guard = TopSourceLexer->MIOpt;
-  const IdentifierInfo *ControllingMacro = Guard.getControllingMacro();
+  const IncludeGuardTracker &Guard = TopSourceLexer->GuardTracker;
+  const IdentifierInfo *ControllingMacro = Guard.getGuardMacro();
   // Tokens after the closing #endif spoil the guard.
-  if (!ControllingMacro || Guard.getHasReadAnyTokensVal())
+  if (!ControllingMacro || Guard.getTokensRead())
     return;
   const FileEntry *FE = SM.getFileEntryForID(TopSourceLexer->getFileID());
   if (!FE)
@@ -325,11 +325,11 @@ void Preprocessor::recordIncludeGuard() {
   if (GuardName.edit_distance(DefinedName, /*AllowReplacements=*/true,
                               Bound) > Bound)
     return;
-  Diag(Guard.getMacroLoc(), diag::warn_pp_header_guard_mismatch)
-      << SourceRange(Guard.getMacroLoc()) << ControllingMacro;
-  Diag(Guard.getDefinedLoc(), diag::note_pp_define_did_you_mean)
+  Diag(Guard.getGuardLocation(), diag::warn_pp_header_guard_mismatch)
+      << SourceRange(Guard.getGuardLocation()) << ControllingMacro;
+  Diag(Guard.getDefinedLocation(), diag::note_pp_define_did_you_mean)
       << DefinedMacro << ControllingMacro
-      << FixItHint::CreateReplacement(SourceRange(Guard.getDefinedLoc()),
+      << FixItHint::CreateReplacement(SourceRange(Guard.getDefinedLocation()),
                                       GuardName);
 }
 
@@ -377,7 +377,7 @@ bool Preprocessor::HandleEndOfFile(Token &Result, bool IsEndOfMacro) {
       if (Entry.isFile() && Entry.getFile().getIncludeLoc().isValid())
         SM.setNumCreatedFIDsForFileID(
             ExitedFID, SM.local_sloc_entry_size() -
-                           TopSourceLexer->getInitialNumSLocEntries() + 1);
+                           TopSourceLexer->getInitialEntryCount() + 1);
       LeavingPredefines =
           PredefinesFile.isValid() && ExitedFID == PredefinesFile;
     }
@@ -462,9 +462,9 @@ void Preprocessor::HandleMicrosoftCommentPaste(Token &Tok) {
     }
   }
   if (FoundLexer) {
-    FoundLexer->LexingRawMode = true;
-    LexerWasInPPMode = FoundLexer->ParsingPreprocessorDirective;
-    FoundLexer->ParsingPreprocessorDirective = true;
+    FoundLexer->RawMode = true;
+    LexerWasInPPMode = FoundLexer->ParsingDirective;
+    FoundLexer->ParsingDirective = true;
   }
 
   // 2.
@@ -479,10 +479,10 @@ void Preprocessor::HandleMicrosoftCommentPaste(Token &Tok) {
   if (Tok.is(tok::end_of_file))
     return;
   assert(FoundLexer && "a directive end needs a lexer");
-  FoundLexer->LexingRawMode = false;
+  FoundLexer->RawMode = false;
   if (LexerWasInPPMode)
     return;
-  FoundLexer->ParsingPreprocessorDirective = false;
+  FoundLexer->ParsingDirective = false;
   Lex(Tok);
 }
 

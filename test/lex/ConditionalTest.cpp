@@ -325,7 +325,7 @@ std::string guardAtX(const std::string &Text) {
   if (Tok.is(tok::end_of_file))
     return "<no x>";
   const IdentifierInfo *G =
-      P.getCurrentFileLexer()->getMultipleIncludeOpt().getControllingMacro();
+      P.getCurrentFileLexer()->getGuardTracker().getGuardMacro();
   return G ? G->getName().str() : "";
 }
 

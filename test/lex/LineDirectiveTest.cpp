@@ -97,6 +97,11 @@ TEST(LineDirectiveTest, MessagesAndIdent) {
       {"error", "#error   this is   bad\nx\n", "x", "this is   bad\n"},
       {"error with apostrophe", "#error don't\nx\n", "x", "don't\n"},
       {"error with splice", "#error a\\\nb\nx\n", "x", "ab\n"},
+      {"error with CR LF splice", "#error a\\\r\nb\r\nx\r\n", "x", "ab\n"},
+      {"error with blank before the splice's line break",
+       "#error a\\ \nb\nx\n", "x",
+       "backslash and newline separated by space\nab\n"},
+      {"error at the end of the file", "#error last", "", "last\n"},
       {"warning", "#warning careful\nx\n", "x", "careful\n"},
       {"ident", "#ident \"v1\"\nx\n", "x", ""},
       {"sccs", "#sccs \"v1\"\nx\n", "x", ""},
@@ -107,6 +112,16 @@ TEST(LineDirectiveTest, MessagesAndIdent) {
       {"error in skipped block", "#if 0\n#error no\n#endif\nx\n", "x", ""},
   };
   runRows(ROWS(Rows), C99);
+}
+
+TEST(LineDirectiveTest, MessageThroughTrigraphSplice) {
+  // The message is read through the same decoding as tokens are.
+  LangOptions LO = makeOptions(C99);
+  LO.TrigraphReplacement = 1;
+  PreprocessorFixture F;
+  F.LangOpts = LO;
+  EXPECT_EQ("x", F.preprocess("#error a?\?/\nb\nx\n"));
+  EXPECT_EQ("trigraph converted to '\\' character\nab\n", F.diagTexts());
 }
 
 } // namespace

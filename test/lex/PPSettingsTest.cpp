@@ -220,7 +220,7 @@ TEST(PPSettingsTest, PreambleRecordAndReplay) {
     unsigned Ranges = 0;
   };
   std::vector<PPConditionalInfo> Stack;
-  std::optional<Preprocessor::PreambleSkipInfo> Skip;
+  std::optional<Preprocessor::SkipRecord> Skip;
   {
     PreprocessorFixture F;
     F.LangOpts = makeOptions(C99);

@@ -1,4 +1,4 @@
-//===- MultipleIncludeOpt.h - Include-guard tracking -------------*- C++ -*-===//
+//===- IncludeGuardTracker.h - Include-guard tracking -----------*- C++ -*-===//
 //
 // The record a file lexer keeps to see whether its whole file is wrapped in
 // one include guard. The lexer only notes that a token was read; the
@@ -7,8 +7,8 @@
 //
 //===----------------------------------------------------------------------===//
 
-#ifndef QUORL_LEX_MULTIPLEINCLUDEOPT_H
-#define QUORL_LEX_MULTIPLEINCLUDEOPT_H
+#ifndef QUORL_LEX_INCLUDEGUARDTRACKER_H
+#define QUORL_LEX_INCLUDEGUARDTRACKER_H
 
 #include "basic/SourceLocation.h"
 
@@ -17,66 +17,66 @@ namespace quorl {
 class IdentifierInfo;
 
 /// Include-guard state of one file lexer.
-class MultipleIncludeOpt {
+class IncludeGuardTracker {
 public:
-  MultipleIncludeOpt() = default;
+  IncludeGuardTracker() = default;
 
   /// A token other than whitespace, a comment or the end of file was read.
   void ReadToken() {
-    ReadAnyTokens = true;
-    ImmediatelyAfterTopLevelIfndef = false;
+    TokensRead = true;
+    RightAfterTopIfndef = false;
   }
 
   /// The first conditional of the file is "#ifndef Macro" (or its "#if"
   /// form) at Loc.
   void EnterTopLevelIfndef(const IdentifierInfo *Macro, SourceLocation Loc) {
-    if (TheMacro || DidMacroExpansion) {
+    if (GuardMacro || MacroExpansionSeen) {
       Invalidate();
       return;
     }
-    ReadAnyTokens = true;
-    ImmediatelyAfterTopLevelIfndef = true;
-    TheMacro = Macro;
-    MacroLoc = Loc;
+    TokensRead = true;
+    RightAfterTopIfndef = true;
+    GuardMacro = Macro;
+    GuardLocation = Loc;
   }
   /// Any other conditional at the top level spoils the guard.
   void EnterTopLevelConditional() { Invalidate(); }
   /// The top-level #endif: whatever is read after it spoils the guard.
   void ExitTopLevelConditional() {
-    if (!TheMacro) {
+    if (!GuardMacro) {
       Invalidate();
       return;
     }
-    ReadAnyTokens = false;
-    ImmediatelyAfterTopLevelIfndef = false;
+    TokensRead = false;
+    RightAfterTopIfndef = false;
   }
   void Invalidate() {
-    ReadAnyTokens = true;
-    ImmediatelyAfterTopLevelIfndef = false;
-    TheMacro = nullptr;
+    TokensRead = true;
+    RightAfterTopIfndef = false;
+    GuardMacro = nullptr;
     DefinedMacro = nullptr;
   }
 
-  bool getHasReadAnyTokensVal() const { return ReadAnyTokens; }
-  bool getImmediatelyAfterTopLevelIfndef() const {
-    return ImmediatelyAfterTopLevelIfndef;
+  bool getTokensRead() const { return TokensRead; }
+  bool getRightAfterTopIfndef() const {
+    return RightAfterTopIfndef;
   }
-  bool getDidMacroExpansion() const { return DidMacroExpansion; }
-  const IdentifierInfo *getControllingMacro() const { return TheMacro; }
+  bool getMacroExpansionSeen() const { return MacroExpansionSeen; }
+  const IdentifierInfo *getGuardMacro() const { return GuardMacro; }
   const IdentifierInfo *getDefinedMacro() const { return DefinedMacro; }
-  SourceLocation getMacroLoc() const { return MacroLoc; }
-  SourceLocation getDefinedLoc() const { return DefinedLoc; }
+  SourceLocation getGuardLocation() const { return GuardLocation; }
+  SourceLocation getDefinedLocation() const { return DefinedLocation; }
 
 private:
   friend class Preprocessor;
 
-  bool ReadAnyTokens = false;
-  bool ImmediatelyAfterTopLevelIfndef = false;
-  bool DidMacroExpansion = false;
-  const IdentifierInfo *TheMacro = nullptr;
+  bool TokensRead = false;
+  bool RightAfterTopIfndef = false;
+  bool MacroExpansionSeen = false;
+  const IdentifierInfo *GuardMacro = nullptr;
   const IdentifierInfo *DefinedMacro = nullptr;
-  SourceLocation MacroLoc;
-  SourceLocation DefinedLoc;
+  SourceLocation GuardLocation;
+  SourceLocation DefinedLocation;
 };
 
 } // namespace quorl
