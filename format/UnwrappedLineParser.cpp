@@ -411,6 +411,9 @@ bool UnwrappedLineParser::continuesCurrentSection(
     const FormatToken &Comment) const {
   if (Line.Tokens.empty())
     return false;
+  // A directive ends at its first unescaped line break.
+  if (Line.InPPDirective && Comment.HasUnescapedNewline)
+    return false;
   return continuesSection(Comment, Scan, Line.Tokens.back().Tok,
                           CommentPragmasRegex);
 }
