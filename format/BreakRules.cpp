@@ -624,6 +624,10 @@ bool TokenAnnotator::canBreakBefore(const AnnotatedLine &Line,
                                     const FormatToken &Right) {
   const FormatToken &Left = *Right.Previous;
 
+  // No line break after tokens that would then read as a conflict marker.
+  if (startsAsConflictMarker(Line, Left))
+    return false;
+
   // Rule 1: Java.
   if (Style.Language == LK::Java) {
     if (Left.isOneOf(Keywords.kw_throws, Keywords.kw_extends,

@@ -10,6 +10,8 @@
 
 #include "format/TokenAnnotator.h"
 
+#include <cstring>
+
 namespace quorl {
 namespace format {
 
@@ -353,9 +355,46 @@ bool TokenAnnotator::spaceRequiredBetween(const AnnotatedLine &Line,
   return true;
 }
 
+/// Whether the tokens from the start of Line through Last, written without
+/// blanks (as the input has them), spell a merge-conflict marker at column
+/// 0: a blank or a line break after them would make the line read as one.
+bool startsAsConflictMarker(const AnnotatedLine &Line,
+                            const FormatToken &Last) {
+  if (Line.Level != 0 || Line.InPPDirective || !Line.First)
+    return false;
+  char Text[8];
+  size_t Size = 0;
+  for (const FormatToken *Tok = Line.First;; Tok = Tok->Next) {
+    if (Tok != Line.First &&
+        Tok->WhitespaceRange.getBegin() != Tok->WhitespaceRange.getEnd())
+      return false;
+    if (Size + Tok->TokenText.size() > sizeof(Text) - 1)
+      return false;
+    std::memcpy(Text + Size, Tok->TokenText.data(), Tok->TokenText.size());
+    Size += Tok->TokenText.size();
+    if (Tok == &Last)
+      break;
+    if (!Tok->Next)
+      return false;
+  }
+  oxil::StringRef Spelled(Text, Size);
+  static const char *const Markers[] = {"<<<<<<<", ">>>>>>>", "|||||||",
+                                        "=======", ">>>>",    "<<<<",
+                                        "===="};
+  for (const char *Marker : Markers)
+    if (Spelled == Marker)
+      return true;
+  return false;
+}
+
 bool TokenAnnotator::spaceRequiredBefore(const AnnotatedLine &Line,
                                          const FormatToken &Right) {
   const FormatToken &Left = *Right.Previous;
+
+  // A blank after the line's first tokens where they spell a merge-conflict
+  // marker would make the next run read the line as one.
+  if (startsAsConflictMarker(Line, Left))
+    return false;
 
   // Rule 1: two words never merge.
   if (Left.getIdentifierInfo() && Right.getIdentifierInfo())

@@ -25,6 +25,11 @@ bool isKeywordWithCondition(const FormatToken &Tok);
 /// A block '{' that is no dictionary, lambda or Objective-C block brace.
 bool isAllmanBrace(const FormatToken &Tok);
 
+/// Whether the tokens from the start of Line through Last, written without
+/// blanks, spell a merge-conflict marker at column 0, so that a blank or a
+/// line break after Last would make the line read as one.
+bool startsAsConflictMarker(const AnnotatedLine &Line, const FormatToken &Last);
+
 class TokenAnnotator {
 public:
   /// Keeps references: both must outlive the annotator.

@@ -251,6 +251,11 @@ TEST(HostileInputTest, WhatTheInputLayoutDecidesTheOutputKeeps) {
       {LK::Cpp, "{{;}}+", "{\n  { ; }\n}\n+"},
       {LK::Cpp, "{0{;}}+", "{\n  0 { ; }\n}\n+"},
       {LK::Cpp, "return {{a, b}};", "return {{a, b}};"},
+      // A comment on the line after a directive is not part of it.
+      {LK::Cpp, "=>\n#//\n//\n", "= >\n#//\n  //\n"},
+      // No blank or line break after tokens at the start of a line that
+      // spell a merge-conflict marker.
+      {LK::Cpp, ">>>>00>0;", ">>>>00 > 0;"},
       // No line break where the next run would insert a semicolon.
       {LK::JavaScript,
        "S0000000000000000000000000000000000000000000000000000000000000000000"
