@@ -608,15 +608,21 @@ bool FormatTokenLexer::tryMergeConflictMarkers() {
 }
 
 bool FormatTokenLexer::tryMergeLessLess() {
-  // A '<<' split by the lexer is rejoined unless it borders another '<'.
+  // A '<<' split by the lexer is rejoined unless it borders another '<'
+  // with nothing between: a blank between keeps the tokens apart in the
+  // text written, so the next run sees the same '<<'.
   if (Tokens.size() < 3)
     return false;
   FormatToken *const *Last = Tokens.end() - 1;
   FormatToken *First = Last[-2];
   FormatToken *Second = Last[-1];
-  if (!First->is(tok::less) || !Second->is(tok::less) || Last[0]->is(tok::less))
+  auto Touches = [](const FormatToken &Tok) {
+    return Tok.WhitespaceRange.getBegin() == Tok.WhitespaceRange.getEnd();
+  };
+  if (!First->is(tok::less) || !Second->is(tok::less) ||
+      (Last[0]->is(tok::less) && Touches(*Last[0])))
     return false;
-  if (Tokens.size() > 3 && Last[-3]->is(tok::less))
+  if (Tokens.size() > 3 && Last[-3]->is(tok::less) && Touches(*First))
     return false;
   if (Second->WhitespaceRange.getBegin() != Second->WhitespaceRange.getEnd())
     return false;
