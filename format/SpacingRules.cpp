@@ -356,8 +356,8 @@ bool TokenAnnotator::spaceRequiredBetween(const AnnotatedLine &Line,
 }
 
 /// Whether the tokens from the start of Line through Last, written without
-/// blanks (as the input has them), spell a merge-conflict marker at column
-/// 0: a blank or a line break after them would make the line read as one.
+/// blanks, spell a merge-conflict marker at column 0: a blank or a line
+/// break after them would make the line read as one.
 bool startsAsConflictMarker(const AnnotatedLine &Line,
                             const FormatToken &Last) {
   if (Line.Level != 0 || Line.InPPDirective || !Line.First)
@@ -365,8 +365,10 @@ bool startsAsConflictMarker(const AnnotatedLine &Line,
   char Text[8];
   size_t Size = 0;
   for (const FormatToken *Tok = Line.First;; Tok = Tok->Next) {
-    if (Tok != Line.First &&
-        Tok->WhitespaceRange.getBegin() != Tok->WhitespaceRange.getEnd())
+    // The tokens before Last are laid out already: only those written
+    // without a blank between them spell anything.
+    if (Tok != Line.First && (Tok->SpacesRequiredBefore != 0 ||
+                              Tok->MustBreakBefore))
       return false;
     if (Size + Tok->TokenText.size() > sizeof(Text) - 1)
       return false;

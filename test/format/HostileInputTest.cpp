@@ -256,6 +256,13 @@ TEST(HostileInputTest, WhatTheInputLayoutDecidesTheOutputKeeps) {
       // No blank or line break after tokens at the start of a line that
       // spell a merge-conflict marker.
       {LK::Cpp, ">>>>00>0;", ">>>>00 > 0;"},
+      // Only tokens written without a blank between them spell one.
+      {LK::Cpp, "====a;", "== == a;"},
+      // A '<<' split by the lexer is rejoined unless another '<' touches
+      // it; a blank between keeps both apart in every run.
+      {LK::Cpp, "a << < b;", "a << < b;"},
+      {LK::Cpp, "a < << b;", "a < << b;"},
+      {LK::Cpp, "a <<<< b;", "a < < < < b;"},
       // No line break where the next run would insert a semicolon.
       {LK::JavaScript,
        "S0000000000000000000000000000000000000000000000000000000000000000000"
