@@ -210,7 +210,6 @@ struct FormatToken {
   unsigned ParameterCount = 0;      // on an opener: commas + 1, 0 when empty
   unsigned BlockParameterCount = 0; // on an opener: block braces inside
   tok::TokenKind ParentBracket = tok::unknown; // on an opener
-  std::unique_ptr<TokenRole> Role;
   ParameterPackingKind PackingKind = ParameterPackingKind::Inconclusive;
   unsigned TotalLength = 0; // end column if the whole line stood on one line
   unsigned OriginalColumn = 0;
@@ -232,10 +231,14 @@ struct FormatToken {
   bool ContinuesLineCommentSection = false;
   FormatToken *MatchingParen = nullptr;
   FormatToken *Previous = nullptr;
+  // The links, the role, the child lines and the finalized flag sit
+  // together: every run links each token and clears its role and child
+  // lines, and the layout reads the flag along the links.
   FormatToken *Next = nullptr;
+  std::unique_ptr<TokenRole> Role;
   oxil::SmallVector<AnnotatedLine *, 1> Children; // child lines after it
-  FormatDecision Decision = FormatDecision::Unformatted;
   bool Finalized = false; // laid out; must not change
+  FormatDecision Decision = FormatDecision::Unformatted;
 
 private:
   template <typename A> bool startsSequenceInternal(A K1) const {
