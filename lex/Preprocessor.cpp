@@ -376,17 +376,10 @@ bool Preprocessor::FinishLexStringLiteral(Token &Result, std::string &String,
 
 bool Preprocessor::LexHeaderName(Token &FilenameTok, bool AllowMacroExpansion) {
   // 1. One read with file names in mind.
-  if (PreprocessorLexer *L = TopSourceLexer) {
-    // The read may push a macro expansion, so the lexer is kept by hand.
-    L->ReadingFileName = true;
-    if (L->RawMode)
-      L->IndirectLex(FilenameTok);
-    else
-      Lex(FilenameTok);
-    L->ReadingFileName = false;
-  } else {
+  if (TopSourceLexer)
+    TopSourceLexer->LexIncludeFilename(FilenameTok);
+  else
     Lex(FilenameTok);
-  }
 
   // 2. "<" from a macro: the name is the text of the tokens up to ">".
   if (FilenameTok.is(tok::less) && AllowMacroExpansion) {

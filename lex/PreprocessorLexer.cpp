@@ -16,4 +16,15 @@ PreprocessorLexer::PreprocessorLexer(Preprocessor *PP, FileID FID)
 
 PreprocessorLexer::~PreprocessorLexer() = default;
 
+void PreprocessorLexer::LexIncludeFilename(Token &FilenameTok) {
+  // The read may push a macro expansion; this lexer stays alive beneath it,
+  // so the switch is turned off again here either way.
+  ReadingFileName = true;
+  if (RawMode)
+    IndirectLex(FilenameTok);
+  else
+    PP->Lex(FilenameTok);
+  ReadingFileName = false;
+}
+
 } // namespace quorl

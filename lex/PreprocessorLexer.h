@@ -56,6 +56,9 @@ public:
     return ParsingDirective;
   }
   const IncludeGuardTracker &getGuardTracker() const { return GuardTracker; }
+  /// Reads one token as an include file name, so that "<...>" is one
+  /// header name.
+  void LexIncludeFilename(Token &FilenameTok);
 
   // The stack of open conditionals, managed by the preprocessor.
   void pushConditionalLevel(const PPConditionalInfo &CI) {
