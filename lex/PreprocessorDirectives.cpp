@@ -723,7 +723,7 @@ void Preprocessor::HandleDefineDirective(Token &DefineTok,
       } else if (!OtherMI->isAllowRedefinitionsWithoutWarning() &&
                  !MI->isIdenticalTo(*OtherMI, *this,
                                     LangOpts.MicrosoftExtensions)) {
-        Diag(MI->getDefinitionLoc(), diag::ext_pp_macro_redef) << II;
+        Diag(MI->getDefinitionLoc(), diag::warn_pp_macro_redef) << II;
         Diag(OtherMI->getDefinitionLoc(), diag::note_previous_definition);
       }
     }

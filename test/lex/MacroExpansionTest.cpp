@@ -60,6 +60,19 @@ TEST(MacroExpansionTest, Basics) {
   runRows(ROWS(Rows), CXX17);
 }
 
+TEST(MacroExpansionTest, RedefinitionIsAPlainWarning) {
+  // Not an extension: it stays a warning when extensions are errors, and
+  // silencing extensions does not hide it.
+  PreprocessorFixture F;
+  F.LangOpts = makeOptions(CXX17);
+  F.Diags.setExtensionHandlingBehavior(diag::Severity::Error);
+  F.Diags.IncrementAllExtensionsSilenced();
+  EXPECT_EQ("2", F.preprocess("#define X 1\n#define X 2\nX\n"));
+  ASSERT_EQ(2u, F.Recorded.size());
+  EXPECT_EQ("X macro redefined", F.Recorded[0].Message);
+  EXPECT_EQ(DiagnosticsEngine::Warning, F.Recorded[0].Level);
+}
+
 TEST(MacroExpansionTest, StandardCases) {
   static const Row Rows[] = {
       // A macro name met again inside its own expansion stays.
