@@ -2,7 +2,9 @@
 // with blocks, lambdas, braced lists, comments and conditionals; a long
 // braced table with a comment on every row, where a comment test that
 // walked its whole line would make the parse quadratic; and JavaScript,
-// whose every line break is tested for an automatic semicolon.
+// whose every line break is tested for an automatic semicolon; and a header
+// of nested conditionals, parsed once per combination of branches, where
+// any cost per run that grows with the text is paid hundreds of times.
 
 #include "format/FormatStyle.h"
 #include "format/FormatTokenLexer.h"
@@ -102,5 +104,38 @@ void BM_UnwrappedLineParserJavaScript(benchmark::State &State) {
             FormatStyle::LanguageKind::JavaScript);
 }
 BENCHMARK(BM_UnwrappedLineParserJavaScript)->Arg(100000);
+
+// Each block nests three conditionals with two or three branches; the
+// branch counts multiply to 72 runs over the whole text.
+void BM_UnwrappedLineParserConditionals(benchmark::State &State) {
+  static const char *const Block[] = {
+      "#if defined(A)\n",
+      "struct S { int a = 1; void f() { if (a) g([&] { return a; }); } };\n",
+      "#  ifdef B\n",
+      "inline int h(int x) { return x + 1; }\n",
+      "#  elif C\n",
+      "inline int h(int x) {\n  switch (x) { case 0: return 1; }\n",
+      "  return 2;\n}\n",
+      "#    if D\n",
+      "std::vector<int> V{1, 2, 3}; // values\n",
+      "#    elif E\n",
+      "int V[] = {4, 5};\n",
+      "#    else\n",
+      "#      define V_EMPTY 1\n",
+      "#    endif\n",
+      "#  else\n",
+      "namespace n { int h(int); } // namespace n\n",
+      "#  endif\n",
+      "#elif F\n",
+      "template <typename T> T id(T t) { return t; }\n",
+      "#else\n",
+      "// nothing here\n",
+      "#endif\n",
+      "int use(int y) { return y * 2; }\n",
+  };
+  parseFile(State, repeatLines(Block, 23, unsigned(State.range(0))),
+            FormatStyle::LanguageKind::Cpp);
+}
+BENCHMARK(BM_UnwrappedLineParserConditionals)->Arg(5000);
 
 } // namespace

@@ -109,6 +109,14 @@ public:
     // Stay on the end-of-file token: look-aheads may ask once too often.
     if (Position + 1 < static_cast<int64_t>(Tokens.size()))
       ++Position;
+    // Every run reads every token again, and a token spans several cache
+    // lines: fetching a few tokens ahead hides the misses of a large text.
+    if (Position + PrefetchDistance < static_cast<int64_t>(Tokens.size())) {
+      const char *Ahead =
+          reinterpret_cast<const char *>(Tokens[Position + PrefetchDistance]);
+      for (size_t Offset = 0; Offset < sizeof(FormatToken); Offset += 64)
+        __builtin_prefetch(Ahead + Offset);
+    }
     return Tokens[Position];
   }
   unsigned getPosition() override {
@@ -122,6 +130,7 @@ public:
   void reset() { Position = -1; }
 
 private:
+  static constexpr int64_t PrefetchDistance = 16;
   oxil::ArrayRef<FormatToken *> Tokens;
   int64_t Position = -1;
 };
@@ -193,6 +202,7 @@ UnwrappedLineParser::ScopedLineState::ScopedLineState(
   else if (!PreBlockLine.Tokens.empty())
     P.CurrentLines = &PreBlockLine.Tokens.back().Children;
   P.Line = UnwrappedLine();
+  P.Line.Tokens = P.takeSpareTokens();
   P.Line.Level = PreBlockLine.Level;
   P.Line.InPPDirective = PreBlockLine.InPPDirective;
   P.Scan = LineScanState();
@@ -202,6 +212,7 @@ UnwrappedLineParser::ScopedLineState::~ScopedLineState() {
   if (!P.Line.Tokens.empty())
     P.addUnwrappedLine();
   assert(P.Line.Tokens.empty());
+  P.recycleTokens(std::move(P.Line.Tokens));
   P.Line = std::move(PreBlockLine);
   P.Scan = PreBlockScan;
   // The token after an interrupting directive starts a new line.
@@ -312,8 +323,12 @@ void UnwrappedLineParser::parse() {
     pushToken(FormatTok);
     addUnwrappedLine();
 
-    for (const UnwrappedLine &L : Lines)
+    // A line's room goes back to the pool right after the consumer has
+    // read it, while it is still in the cache, and serves the next run.
+    for (UnwrappedLine &L : Lines) {
       Callback.consumeUnwrappedLine(L);
+      recycleLine(L);
+    }
     Callback.finishRun();
     Lines.clear();
     ++RunCount;
@@ -508,10 +523,7 @@ void UnwrappedLineParser::addUnwrappedLine() {
   if (Line.Tokens.empty())
     return;
   CurrentLines->push_back(std::move(Line));
-  Line.Tokens.clear();
-  // The moved-from line has no room left; most lines fit in this much, so
-  // a line is not grown token by token in every run.
-  Line.Tokens.reserve(16);
+  Line.Tokens = takeSpareTokens();
   Line.MatchingOpeningBlockLineIndex = UnwrappedLine::kInvalidIndex;
   Line.FirstStartColumn = 0;
   Scan = LineScanState();
@@ -523,6 +535,38 @@ void UnwrappedLineParser::addUnwrappedLine() {
   // The current token is not linked to the line just finished.
   if (FormatTok)
     FormatTok->Previous = nullptr;
+}
+
+std::vector<UnwrappedLineNode> UnwrappedLineParser::takeSpareTokens() {
+  std::vector<UnwrappedLineNode> Tokens;
+  if (!SpareTokens.empty()) {
+    Tokens = std::move(SpareTokens.back());
+    SpareTokens.pop_back();
+  } else {
+    // Most lines fit in this much, so a line is not grown token by token.
+    Tokens.reserve(16);
+  }
+  return Tokens;
+}
+
+void UnwrappedLineParser::recycleTokens(
+    std::vector<UnwrappedLineNode> &&Tokens) {
+  if (Tokens.capacity() == 0 || SpareTokens.size() >= MaxSpareTokens)
+    return;
+  Tokens.clear();
+  SpareTokens.push_back(std::move(Tokens));
+}
+
+void UnwrappedLineParser::recycleLine(UnwrappedLine &L) {
+  for (UnwrappedLineNode &Node : L.Tokens) {
+    if (Node.Children.empty())
+      continue;
+    for (UnwrappedLine &Child : Node.Children)
+      recycleLine(Child);
+    Node.Children.clear();
+  }
+  recycleTokens(std::move(L.Tokens));
+  L.Tokens.clear();
 }
 
 void UnwrappedLineParser::distributeComments(

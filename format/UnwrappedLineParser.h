@@ -161,6 +161,9 @@ private:
   void nextToken(int LevelDifference = 0);
   void pushToken(FormatToken *Tok);
   void addUnwrappedLine();
+  std::vector<UnwrappedLineNode> takeSpareTokens();
+  void recycleTokens(std::vector<UnwrappedLineNode> &&Tokens);
+  void recycleLine(UnwrappedLine &L);
   void flushComments(bool NewlineBeforeNext);
   void distributeComments(oxil::ArrayRef<FormatToken *> Comments,
                           const FormatToken *NextTok);
@@ -272,6 +275,10 @@ private:
   unsigned Depth = 0; // nesting of the recursive routines
   bool DirectiveInterruptsCode = false; // of the directive being read
   unsigned RunCount = 0;
+  /// Emptied token storage of finished lines, handed to new lines, so the
+  /// runs after the first allocate next to nothing for their lines.
+  std::vector<std::vector<UnwrappedLineNode>> SpareTokens;
+  static constexpr size_t MaxSpareTokens = 1 << 16;
 };
 
 // Parks the current line and collects new lines elsewhere: as children of
