@@ -29,7 +29,10 @@ namespace format {
 namespace detail {
 
 bool isLineComment(const FormatToken &Tok) {
-  return Tok.is(tok::comment) && !Tok.TokenText.startswith("/*");
+  // Asked for many tokens in every run: two characters, no call.
+  oxil::StringRef Text = Tok.TokenText;
+  return Tok.is(tok::comment) &&
+         !(Text.size() >= 2 && Text[0] == '/' && Text[1] == '*');
 }
 
 bool continuesLineComment(const FormatToken &Tok, const FormatToken *Previous,
@@ -67,15 +70,17 @@ bool continuesSection(const FormatToken &Tok, const LineScanState &S,
                       const oxil::Regex &CommentPragmas) {
   if (!LastOfLine)
     return false;
-  oxil::StringRef Content = Tok.TokenText;
-  if (Content.startswith("//") || Content.startswith("/*"))
-    Content = Content.drop_front(2);
-  if (CommentPragmas.match(Content))
-    return false;
   const FormatToken *MinColumnToken = S.MinColumnToken;
   if (S.Last && S.Last->is(tok::left_brace))
     MinColumnToken = S.Last;
-  return continuesLineComment(Tok, LastOfLine, MinColumnToken);
+  // The column test is cheap and fails for most comments; the pragma
+  // expression is matched only for those that pass it.
+  if (!continuesLineComment(Tok, LastOfLine, MinColumnToken))
+    return false;
+  oxil::StringRef Content = Tok.TokenText;
+  if (Content.startswith("//") || Content.startswith("/*"))
+    Content = Content.drop_front(2);
+  return !CommentPragmas.match(Content);
 }
 
 } // namespace detail
@@ -83,6 +88,13 @@ bool continuesSection(const FormatToken &Tok, const LineScanState &S,
 } // namespace quorl
 
 using namespace quorl::format::detail;
+
+// Every run sets the same links again: writing only a changed one keeps
+// the tokens' cache lines clean, so they need not be written back.
+static void linkPrevious(FormatToken &Tok, FormatToken *Previous) {
+  if (Tok.Previous != Previous)
+    Tok.Previous = Previous;
+}
 
 bool quorl::format::continuesLineCommentSection(
     const FormatToken &Tok, const UnwrappedLine &Line,
@@ -271,7 +283,14 @@ UnwrappedLineParser::UnwrappedLineParser(const FormatStyle &Style,
                            FormatStyle::PPDirectiveIndentStyle::None
                        ? IncludeGuardState::Rejected
                        : IncludeGuardState::Inited),
-      FirstStartColumn(FirstStartColumn) {}
+      FirstStartColumn(FirstStartColumn),
+      IsJavaScript(Style.Language == FormatStyle::LanguageKind::JavaScript),
+      IsCppLike(Style.Language == FormatStyle::LanguageKind::Cpp ||
+                Style.Language == FormatStyle::LanguageKind::ObjC),
+      IsJavaOrJavaScriptOrCSharp(
+          Style.Language == FormatStyle::LanguageKind::Java ||
+          Style.Language == FormatStyle::LanguageKind::JavaScript ||
+          Style.Language == FormatStyle::LanguageKind::CSharp) {}
 
 UnwrappedLineParser::~UnwrappedLineParser() = default;
 
@@ -310,7 +329,7 @@ void UnwrappedLineParser::parse() {
 
     readToken();
     // A link left by an earlier run, where other code preceded this token.
-    FormatTok->Previous = nullptr;
+    linkPrevious(*FormatTok, nullptr);
     parseFile();
 
     // The guard's own conditional does not indent the header's directives.
@@ -413,10 +432,6 @@ void UnwrappedLineParser::parseFile() {
 // Reading tokens
 //===----------------------------------------------------------------------===//
 
-bool UnwrappedLineParser::eof() const {
-  return FormatTok->is(tok::end_of_file);
-}
-
 bool UnwrappedLineParser::isOnNewLine(const FormatToken &Tok) const {
   return Tok.NewlinesBefore > 0 &&
          (Line.InPPDirective || Tok.HasUnescapedNewline);
@@ -507,7 +522,7 @@ void UnwrappedLineParser::nextToken(int LevelDifference) {
     readTokenWithJavaScriptASI();
   else
     readToken(LevelDifference);
-  FormatTok->Previous = Previous;
+  linkPrevious(*FormatTok, Previous);
 }
 
 void UnwrappedLineParser::pushToken(FormatToken *Tok) {
@@ -534,7 +549,7 @@ void UnwrappedLineParser::addUnwrappedLine() {
   }
   // The current token is not linked to the line just finished.
   if (FormatTok)
-    FormatTok->Previous = nullptr;
+    linkPrevious(*FormatTok, nullptr);
 }
 
 std::vector<UnwrappedLineNode> UnwrappedLineParser::takeSpareTokens() {
@@ -838,23 +853,4 @@ size_t UnwrappedLineParser::computePPHash() const {
     hashCombine(H, static_cast<uint64_t>(Branch.Line));
   }
   return static_cast<size_t>(H);
-}
-
-//===----------------------------------------------------------------------===//
-// Small queries
-//===----------------------------------------------------------------------===//
-
-bool UnwrappedLineParser::isJavaScript() const {
-  return Style.Language == FormatStyle::LanguageKind::JavaScript;
-}
-
-bool UnwrappedLineParser::isCppLike() const {
-  return Style.Language == FormatStyle::LanguageKind::Cpp ||
-         Style.Language == FormatStyle::LanguageKind::ObjC;
-}
-
-bool UnwrappedLineParser::isJavaOrJavaScriptOrCSharp() const {
-  return Style.Language == FormatStyle::LanguageKind::Java ||
-         Style.Language == FormatStyle::LanguageKind::JavaScript ||
-         Style.Language == FormatStyle::LanguageKind::CSharp;
 }

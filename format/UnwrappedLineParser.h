@@ -169,7 +169,7 @@ private:
                           const FormatToken *NextTok);
   bool isOnNewLine(const FormatToken &Tok) const;
   bool continuesCurrentSection(const FormatToken &Comment) const;
-  bool eof() const;
+  bool eof() const { return FormatTok->is(tok::end_of_file); }
   /// Takes the rest of the input into the current line, finalized; used
   /// at the nesting bound.
   void takeRestAsOneLine();
@@ -238,9 +238,12 @@ private:
   //===--------------------------------------------------------------------===//
   // Small queries.
 
-  bool isJavaScript() const;
-  bool isCppLike() const;
-  bool isJavaOrJavaScriptOrCSharp() const;
+  // Asked at nearly every token, so known from the construction on.
+  bool isJavaScript() const { return IsJavaScript; }
+  bool isCppLike() const { return IsCppLike; }
+  bool isJavaOrJavaScriptOrCSharp() const {
+    return IsJavaOrJavaScriptOrCSharp;
+  }
   /// The current token is the identifier Id (an additional keyword).
   bool at(const IdentifierInfo *Id) const { return FormatTok->is(Id); }
 
@@ -271,6 +274,9 @@ private:
   IncludeGuardState IncludeGuard;
   FormatToken *IncludeGuardToken = nullptr;
   unsigned FirstStartColumn;
+  const bool IsJavaScript;
+  const bool IsCppLike;
+  const bool IsJavaOrJavaScriptOrCSharp;
 
   unsigned Depth = 0; // nesting of the recursive routines
   bool DirectiveInterruptsCode = false; // of the directive being read
