@@ -35,14 +35,12 @@ struct BuiltinFixture : PreprocessorFixture {
   }
 };
 
-void runRows(const Row *Rows, size_t N, Preset P,
+void runBuiltinRows(const Row *Rows, size_t N, Preset P,
              std::initializer_list<unsigned> Enabled = {}) {
   checkRows(Rows, N, [&] {
     return std::make_unique<BuiltinFixture>(P);
   }, Enabled);
 }
-
-#define ROWS(R) R, sizeof(R) / sizeof(R[0])
 
 TEST(BuiltinMacroTest, Locations) {
   static const Row Rows[] = {
@@ -59,7 +57,7 @@ TEST(BuiltinMacroTest, Locations) {
       // A file without a file entry has no modification time.
       {"timestamp", "__TIMESTAMP__\n", "\"??? ??? ?? ??:??:?? ????\"", ""},
   };
-  runRows(ROWS(Rows), CXX17);
+  runBuiltinRows(ROWS(Rows), CXX17);
 }
 
 TEST(BuiltinMacroTest, PrefixMapReplacesTheFirstMatchOnce) {
@@ -124,14 +122,14 @@ TEST(BuiltinMacroTest, FeatureChecks) {
       {"defined", "#if defined(__has_feature) && defined __LINE__\nyes\n"
        "#endif\n", "yes", ""},
   };
-  runRows(ROWS(Rows), CXX17);
+  runBuiltinRows(ROWS(Rows), CXX17);
 
   static const Row Old[] = {
       {"feature below C++11", "__has_feature(cxx_lambdas)\n", "0", ""},
       {"no make_integer_seq in C", "__has_builtin(__make_integer_seq)\n", "0",
        ""},
   };
-  runRows(ROWS(Old), C99);
+  runBuiltinRows(ROWS(Old), C99);
 }
 
 TEST(BuiltinMacroTest, FeatureCheckErrors) {
@@ -156,7 +154,7 @@ TEST(BuiltinMacroTest, FeatureCheckErrors) {
       {"has_include outside a condition", "__has_include\n", "__has_include",
        "__has_include must be used within a preprocessing directive\n"},
   };
-  runRows(ROWS(Rows), CXX17);
+  runBuiltinRows(ROWS(Rows), CXX17);
 }
 
 TEST(BuiltinMacroTest, MakeIdentifierAndModuleName) {

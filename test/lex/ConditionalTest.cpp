@@ -21,17 +21,6 @@ namespace {
 
 using Row = PPRow;
 
-void runRows(const Row *Rows, size_t N, Preset P, unsigned Mods = None,
-             std::initializer_list<unsigned> Enabled = {}) {
-  checkRows(Rows, N, [&] {
-    auto F = std::make_unique<PreprocessorFixture>();
-    F->LangOpts = makeOptions(P, Mods);
-    return F;
-  }, Enabled);
-}
-
-#define ROWS(R) R, sizeof(R) / sizeof(R[0])
-
 /// A condition row: the value of "#if Cond", its diagnostics.
 struct CondRow {
   const char *Cond;

@@ -71,8 +71,6 @@ void runTreeRows(const PPRow *Rows, size_t N,
   }
 }
 
-#define ROWS(R) R, sizeof(R) / sizeof(R[0])
-
 TEST(IncludeDirectiveTest, FindsFilesAndReportsBadNames) {
   static const PPRow Rows[] = {
       {"quoted beside the includer", "#include \"local.h\"\n", "local", ""},

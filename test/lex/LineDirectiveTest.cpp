@@ -21,17 +21,6 @@ namespace {
 
 using Row = PPRow;
 
-void runRows(const Row *Rows, size_t N, Preset P,
-             std::initializer_list<unsigned> Enabled = {}) {
-  checkRows(Rows, N, [&] {
-    auto F = std::make_unique<PreprocessorFixture>();
-    F->LangOpts = makeOptions(P);
-    return F;
-  }, Enabled);
-}
-
-#define ROWS(R) R, sizeof(R) / sizeof(R[0])
-
 TEST(LineDirectiveTest, Line) {
   static const Row Rows[] = {
       {"number", "#line 10\n__LINE__\n__LINE__\n", "10\n11", ""},
@@ -57,21 +46,21 @@ TEST(LineDirectiveTest, Line) {
       {"extra tokens", "#line 5 \"a\" b\n__LINE__\n", "5",
        "extra tokens at end of #line directive\n"},
   };
-  runRows(ROWS(Rows), C99, {diag::ext_pp_line_zero, diag::ext_pp_line_too_big});
+  runRows(ROWS(Rows), C99, None, {diag::ext_pp_line_zero, diag::ext_pp_line_too_big});
 
   static const Row C90Rows[] = {
       {"limit", "#line 32768\n", "",
        "C requires #line number to be less than 32768, allowed as "
        "extension\n"},
   };
-  runRows(ROWS(C90Rows), C89, {diag::ext_pp_line_too_big});
+  runRows(ROWS(C90Rows), C89, None, {diag::ext_pp_line_too_big});
 
   static const Row CXXRows[] = {
       {"digit separators", "#line 1'000\n__LINE__\n", "1000", ""},
       {"above 32767", "#line 40000\n", "",
        "#line number greater than 32767 is incompatible with C++98\n"},
   };
-  runRows(ROWS(CXXRows), CXX17, {diag::warn_cxx98_compat_pp_line_too_big});
+  runRows(ROWS(CXXRows), CXX17, None, {diag::warn_cxx98_compat_pp_line_too_big});
 }
 
 TEST(LineDirectiveTest, LineMarkers) {

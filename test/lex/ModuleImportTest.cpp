@@ -124,8 +124,6 @@ void runModRows(const ModRow *Rows, size_t N, const LangOptions &LO,
   }
 }
 
-#define ROWS(R) R, sizeof(R) / sizeof(R[0])
-
 LangOptions cxxModules() {
   LangOptions LO = makeOptions(CXX20);
   LO.CxxStandardModules = true;

@@ -25,8 +25,6 @@ namespace {
 
 using Row = PPRow;
 
-#define ROWS(R) R, sizeof(R) / sizeof(R[0])
-
 /// Runs rows with the settings Setup makes (it may touch the fixture too).
 void runRows(const Row *Rows, size_t N,
              std::function<void(PreprocessorFixture &,

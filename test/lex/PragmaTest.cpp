@@ -26,17 +26,6 @@ namespace {
 
 using Row = PPRow;
 
-void runRows(const Row *Rows, size_t N, Preset P, unsigned Mods = None,
-             std::initializer_list<unsigned> Enabled = {}) {
-  checkRows(Rows, N, [&] {
-    auto F = std::make_unique<PreprocessorFixture>();
-    F->LangOpts = makeOptions(P, Mods);
-    return F;
-  }, Enabled);
-}
-
-#define ROWS(R) R, sizeof(R) / sizeof(R[0])
-
 TEST(PragmaTest, Directive) {
   static const Row Rows[] = {
       {"once in the main file", "#pragma once\nx\n", "x",

@@ -27,6 +27,8 @@
 #include "support/SmallString.h"
 #include "support/VirtualFileSystem.h"
 
+#include "LexerTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <initializer_list>
@@ -281,6 +283,21 @@ void checkRows(const PPRow *Rows, size_t N, MakeFixture Make,
     EXPECT_EQ(R.Diags, F->diagTexts());
   }
 }
+
+/// Runs rows in plain fixtures whose language options come from a preset and
+/// modifiers.
+inline void runRows(const PPRow *Rows, size_t N, lextest::Preset P,
+                    unsigned Mods = lextest::None,
+                    std::initializer_list<unsigned> Enabled = {}) {
+  checkRows(Rows, N, [&] {
+    auto F = std::make_unique<PreprocessorFixture>();
+    F->LangOpts = lextest::makeOptions(P, Mods);
+    return F;
+  }, Enabled);
+}
+
+/// A static table as the pointer and count the row runners take.
+#define ROWS(R) R, sizeof(R) / sizeof(R[0])
 
 } // namespace pptest
 } // namespace quorl
