@@ -301,7 +301,9 @@ void UnwrappedLineParser::reset() {
           ? IncludeGuardState::Rejected
           : IncludeGuardState::Inited;
   IncludeGuardToken = nullptr;
+  recycleTokens(std::move(Line.Tokens));
   Line = UnwrappedLine();
+  Line.Tokens = takeSpareTokens();
   Scan = LineScanState();
   CommentsBeforeNextToken.clear();
   FormatTok = nullptr;
@@ -566,7 +568,10 @@ std::vector<UnwrappedLineNode> UnwrappedLineParser::takeSpareTokens() {
 
 void UnwrappedLineParser::recycleTokens(
     std::vector<UnwrappedLineNode> &&Tokens) {
-  if (Tokens.capacity() == 0 || SpareTokens.size() >= MaxSpareTokens)
+  // A long line's room is given back rather than kept: handed to short
+  // lines while long ones grow new room, it would pile up run by run.
+  if (Tokens.capacity() == 0 || Tokens.capacity() > MaxSpareCapacity ||
+      SpareTokens.size() >= MaxSpareTokens)
     return;
   Tokens.clear();
   SpareTokens.push_back(std::move(Tokens));

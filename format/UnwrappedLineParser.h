@@ -285,6 +285,7 @@ private:
   /// runs after the first allocate next to nothing for their lines.
   std::vector<std::vector<UnwrappedLineNode>> SpareTokens;
   static constexpr size_t MaxSpareTokens = 1 << 16;
+  static constexpr size_t MaxSpareCapacity = 256; // nodes
 };
 
 // Parks the current line and collects new lines elsewhere: as children of

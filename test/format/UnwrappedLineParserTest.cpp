@@ -497,6 +497,38 @@ TEST(UnwrappedLineParserTest, EveryRunEndsWithTheEndOfFileAlone) {
   }
 }
 
+// Later runs build their lines in room earlier runs gave back: a run must
+// still see only its own tokens and child lines, whatever held that room
+// before (child lines of a lambda, a line longer than the room kept, a
+// directive that interrupts a statement).
+TEST(UnwrappedLineParserTest, LaterRunsMatchTheFirst) {
+  std::string Long = "int t[] = {";
+  for (int I = 0; I < 300; ++I)
+    Long += std::to_string(I) + ", ";
+  Long += "};\n";
+  std::string Body = "void f() {\n  g([] { return 1; }, [&] { h(); });\n"
+                     "  int x = 1 +\n#define M 2\n      2;\n}\n" +
+                     Long + "int y;\n";
+  // The same code in both branches, and after the conditional, so every
+  // run's dump is the same but for where the code stands.
+  Parsed P(LK::Cpp, "#if A\n" + Body + "#else\n" + Body + "#endif\n" + Body);
+  ASSERT_EQ(P.runs().size(), 2u);
+  std::string Runs[2];
+  for (int R = 0; R < 2; ++R)
+    for (const UnwrappedLine &Line : P.runs()[R])
+      if (!Line.InPPDirective)
+        dumpLine(Line, 0, nullptr, Runs[R]);
+  EXPECT_EQ(Runs[0], Runs[1]);
+  // Each body: two lambda bodies as child lines, and the long line whole.
+  size_t Children = 0;
+  for (size_t At = Runs[1].find("{ > "); At != std::string::npos;
+       At = Runs[1].find("{ > ", At + 1))
+    ++Children;
+  EXPECT_EQ(Children, 4u);
+  for (const std::string &Run : Runs)
+    EXPECT_NE(Run.find("0: int t [ ] = { 0 , 1 ,"), std::string::npos);
+}
+
 TEST(UnwrappedLineParserTest, MatchingBlockLines) {
   Parsed P(LK::Cpp, "void f() {\n  a;\n  b;\n}\nint c;");
   const auto &Lines = P.runs()[0];
