@@ -6,7 +6,7 @@
 // dearer (our rules prefer another layout), or out of reach (a rule forbids
 // a break the project made, or demands one it did not)?
 //
-//   layout-cost [-style=STYLE] [-all] [-search] FILE FIRST[-LAST]
+//   layout-cost [-style=STYLE] [-all] [-search] [-tokens] FILE FIRST[-LAST]
 //
 // FILE is laid out as the formatting pass lays it out. For every line the
 // search laid out whose first token stands on an input line from FIRST to
@@ -19,7 +19,9 @@
 // comments and strings, list layouts) and, for the input's layout, each
 // break a rule forbids or demands. -all prints every line in range, also
 // the ones whose layouts agree. -search also runs a plain best-first search
-// over the line, a cross-check of the real search's result.
+// over the line, a cross-check of the real search's result. -tokens prints
+// what the annotator gave each token of a reported line (role, nesting
+// level, binding strength, split penalty, break flags).
 //
 // Child lines placed on the line of their "{" are costed with their
 // tokens kept on one line (the real search lays them out with a search of
@@ -58,6 +60,7 @@ struct Options {
   unsigned FirstLine = 0, LastLine = 0;
   bool All = false;
   bool Search = false;
+  bool Tokens = false;
 };
 
 // The formatting pass derives these from the text before laying it out;
@@ -334,6 +337,16 @@ void LayoutCost::visit(const AnnotatedLine &Line,
     return;
   ++Checked;
 
+  if (Opts.Tokens) {
+    // What the annotator gave each token, which the penalties come from.
+    for (const FormatToken *Tok = Line.First; Tok; Tok = Tok->Next)
+      outs() << "  token '" << Tok->TokenText << "' "
+             << getTokenTypeName(Tok->Type) << " nesting "
+             << Tok->NestingLevel << " binding " << Tok->BindingStrength
+             << " split " << Tok->SplitPenalty
+             << (Tok->CanBreakBefore ? " can-break" : "")
+             << (Tok->MustBreakBefore ? " must-break" : "") << "\n";
+  }
   Replay Project = replay(Line, FirstIndent, &Input, Indenter, Blocks);
   Replay Chosen = replay(Line, FirstIndent, &Ours, Indenter, Blocks);
   outs() << "== line " << Number << ", first indent " << FirstIndent
@@ -631,6 +644,8 @@ int main(int argc, char **argv) {
       Opts.All = true;
     else if (Arg == "-search")
       Opts.Search = true;
+    else if (Arg == "-tokens")
+      Opts.Tokens = true;
     else if (File.empty())
       File = Arg.str();
     else {
@@ -649,8 +664,8 @@ int main(int argc, char **argv) {
     }
   }
   if (File.empty() || !HaveRange) {
-    errs() << "usage: layout-cost [-style=STYLE] [-all] [-search] FILE "
-              "FIRST[-LAST]\n";
+    errs() << "usage: layout-cost [-style=STYLE] [-all] [-search] [-tokens] "
+              "FILE FIRST[-LAST]\n";
     return 2;
   }
   ErrorOr<std::unique_ptr<MemoryBuffer>> Buffer = MemoryBuffer::getFile(File);
