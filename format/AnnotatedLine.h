@@ -77,6 +77,9 @@ public:
   bool Affected = false;
   bool LeadingEmptyLinesAffected = false;
   bool ChildrenAffected = false;
+  /// A comment line kept with the unindented directive after it: it starts
+  /// in column 0 as the directive does (set with the comment-line levels).
+  bool BeforeUnindentedDirective = false;
   unsigned FirstStartColumn = 0;
 };
 

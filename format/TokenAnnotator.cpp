@@ -92,7 +92,9 @@ void TokenAnnotator::setCommentLineLevels(
           (NextNonCommentLine->Type == LineType::PreprocessorDirective ||
            NextNonCommentLine->Type == LineType::Import);
       Line.Level = BeforeUnindentedDirective ? 0 : NextNonCommentLine->Level;
+      Line.BeforeUnindentedDirective = BeforeUnindentedDirective;
     } else {
+      Line.BeforeUnindentedDirective = false;
       // 3.
       NextNonCommentLine = Line.First->isNot(tok::right_brace) ? &Line : nullptr;
     }

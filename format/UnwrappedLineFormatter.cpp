@@ -521,6 +521,11 @@ unsigned UnwrappedLineFormatter::format(
        Line; PreviousLine = Line, Line = NextLine, FirstLine = false) {
     const AnnotatedLine &TheLine = *Line;
     unsigned Indent = IndentTracker.getIndent();
+    // Level 0 may be indented after a line left as written; a comment kept
+    // with an unindented directive still goes to column 0, where the next
+    // run finds it beside the directive again.
+    if (TheLine.BeforeUnindentedDirective)
+      Indent = 0;
 
     // Unaffected lines are re-indented while the range around them is
     // formatted at their level or deeper and no "}" ends that range.

@@ -263,6 +263,9 @@ TEST(HostileInputTest, WhatTheInputLayoutDecidesTheOutputKeeps) {
       {LK::Cpp, "a << < b;", "a << < b;"},
       {LK::Cpp, "a < << b;", "a < << b;"},
       {LK::Cpp, "a <<<< b;", "a < < < < b;"},
+      // A comment kept with an unindented directive goes to column 0 with
+      // it, also where a line left as written indents its level.
+      {LK::Cpp, "//\n ({\n//\n#", "//\n ({\n//\n#"},
       // No line break where the next run would insert a semicolon.
       {LK::JavaScript,
        "S0000000000000000000000000000000000000000000000000000000000000000000"
