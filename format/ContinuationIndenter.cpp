@@ -375,8 +375,11 @@ bool ContinuationIndenter::canBreak(const LineState &State) {
     return false;
 
   // 7. Inside an operand that must stay whole, only operators and commas
-  //    may start a line.
+  //    may start a line. A comment that must start one (a line comment
+  //    continuing the section at the end of the line) is no part of the
+  //    operand: forbidding its break would force the operator to wrap.
   if (!Current.isOneOf(TokenType::BinaryOperator, tok::comma) &&
+      !(Current.is(tok::comment) && Current.MustBreakBefore) &&
       Top.NoLineBreakInOperand)
     return false;
 
@@ -807,8 +810,15 @@ unsigned ContinuationIndenter::addTokenOnNewLine(LineState &State,
       (State.Column <= Style.ColumnLimit / 3 || Top.BreakBeforeParameter))
     Penalty += Style.PenaltyBreakFirstLessLess;
 
-  // 3. The new column.
+  // 3. The new column. A line comment after an unescaped line break in a
+  //    directive continues the line comment before it; it keeps at least
+  //    that one's column, or the next run ends the directive before it.
+  unsigned PreviousStart =
+      State.Column - std::min(State.Column, Previous.ColumnWidth);
   State.Column = getNewLineColumn(State);
+  if (State.Line->InPPDirective && Current.HasUnescapedNewline &&
+      Current.is(TokenType::LineComment) && Previous.is(TokenType::LineComment))
+    State.Column = std::max(State.Column, PreviousStart);
 
   // 4. Nested blocks indent from here, but not after a lambda arrow or for
   //    a JavaScript function expression assigned at the top level.

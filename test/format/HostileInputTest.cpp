@@ -284,4 +284,35 @@ TEST(HostileInputTest, WhatTheInputLayoutDecidesTheOutputKeeps) {
   }
 }
 
+// The same kind of case under a style changed by one option, where that
+// option is what the rule's choice depends on.
+TEST(HostileInputTest, WhatTheInputLayoutDecidesTheOutputKeepsUnderAnyStyle) {
+  const struct {
+    const char *Options;
+    const char *Input;
+    const char *Expected;
+  } Cases[] = {
+      // A comment continuing the section at the end of an operand does not
+      // force the operator before that operand to wrap.
+      {"BreakBeforeBinaryOperators: All", "a-b //\n  //",
+       "a - b //\n      //"},
+      {"BreakBeforeBinaryOperators: None", "a-b-c //\n      //",
+       "a - b - c //\n          //"},
+      // A comment continuing a directive's comment stays at least at that
+      // comment's column, where the next run keeps it in the directive.
+      {"{AlignTrailingComments: false, ColumnLimit: 0}",
+       "#define A 1  // x\n             // y\nint a;\n",
+       "#define A 1 // x\n            // y\nint a;\n"},
+  };
+  for (const auto &C : Cases) {
+    SCOPED_TRACE(C.Input);
+    FormatStyle Style = getOXILStyle(LK::Cpp);
+    ASSERT_FALSE(parseConfiguration(C.Options, &Style));
+    Style.ReflowComments = false;
+    std::string Once = formattest::formatWhole(C.Input, Style);
+    EXPECT_EQ(C.Expected, Once);
+    EXPECT_EQ(Once, formattest::formatWhole(Once, Style));
+  }
+}
+
 } // namespace
