@@ -115,6 +115,64 @@ void ParsedText::pack(const UnwrappedLine &Line, uint32_t Index) {
   }
 }
 
+bool ParsedText::matches(const UnwrappedLine &Line, uint32_t Index) const {
+  const PackedLine &Packed = Lines[Index];
+  if (Packed.TokEnd - Packed.TokBegin != Line.Tokens.size() ||
+      Packed.Level != Line.Level ||
+      Packed.FirstStartColumn != Line.FirstStartColumn ||
+      Packed.MatchingOpeningBlockLineIndex !=
+          Line.MatchingOpeningBlockLineIndex ||
+      Packed.MatchingClosingBlockLineIndex !=
+          Line.MatchingClosingBlockLineIndex ||
+      Packed.InPPDirective != Line.InPPDirective ||
+      Packed.MustBeDeclaration != Line.MustBeDeclaration)
+    return false;
+  uint32_t L = Packed.LinkBegin;
+  for (uint32_t I = 0, E = static_cast<uint32_t>(Line.Tokens.size()); I < E;
+       ++I) {
+    const UnwrappedLineNode &Node = Line.Tokens[I];
+    if (Tokens[Packed.TokBegin + I] != Node.Tok)
+      return false;
+    bool Linked = L < Packed.LinkEnd && Links[L].Node == I;
+    if (Node.Children.empty()) {
+      if (Linked)
+        return false;
+      continue;
+    }
+    if (!Linked ||
+        Links[L].LineEnd - Links[L].LineBegin != Node.Children.size())
+      return false;
+    for (uint32_t C = 0; C < Node.Children.size(); ++C)
+      if (!matches(Node.Children[C], Links[L].LineBegin + C))
+        return false;
+    ++L;
+  }
+  return L == Packed.LinkEnd;
+}
+
+/// Mixes everything a stored record holds of Line into Hash.
+static uint64_t hashLine(const UnwrappedLine &Line, uint64_t Hash) {
+  auto Mix = [&Hash](uint64_t Value) {
+    Hash = (Hash ^ Value) * 0x100000001b3ULL;
+    Hash ^= Hash >> 29;
+  };
+  Mix(Line.Level);
+  Mix(Line.FirstStartColumn);
+  Mix(Line.MatchingOpeningBlockLineIndex);
+  Mix(Line.MatchingClosingBlockLineIndex);
+  Mix((Line.InPPDirective ? 1 : 0) | (Line.MustBeDeclaration ? 2 : 0));
+  for (const UnwrappedLineNode &Node : Line.Tokens) {
+    Mix(reinterpret_cast<uintptr_t>(Node.Tok));
+    if (Node.Children.empty())
+      continue;
+    Mix(Node.Children.size());
+    for (const UnwrappedLine &Child : Node.Children)
+      Hash = hashLine(Child, Hash);
+  }
+  Mix(Line.Tokens.size());
+  return Hash;
+}
+
 void ParsedText::unpack(uint32_t Index, UnwrappedLine &Line) const {
   const PackedLine &Packed = Lines[Index];
   Line.Level = Packed.Level;
@@ -193,10 +251,18 @@ AnnotatedLine *ParsedText::buildLine(uint32_t Index) const {
 }
 
 void ParsedText::addLine(const UnwrappedLine &TheLine) {
+  // The two largest keys are the map's own markers.
+  uint64_t Hash = hashLine(TheLine, 0xcbf29ce484222325ULL) >> 1;
+  auto Found = SharedLines.find(Hash);
+  if (Found != SharedLines.end() && matches(TheLine, Found->second)) {
+    Runs.back().push_back(Found->second);
+    return;
+  }
   uint32_t Index = static_cast<uint32_t>(Lines.size());
   Lines.emplace_back();
   Runs.back().push_back(Index);
   pack(TheLine, Index);
+  SharedLines[Hash] = Index;
 }
 
 void TokenAnalyzer::consumeUnwrappedLine(const UnwrappedLine &TheLine) {

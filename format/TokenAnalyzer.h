@@ -20,6 +20,7 @@
 #include "format/FormatStyle.h"
 #include "format/UnwrappedLine.h"
 #include "support/ArrayRef.h"
+#include "support/DenseMap.h"
 #include "support/SmallVector.h"
 #include "support/StringRef.h"
 #include "tooling/Replacement.h"
@@ -135,6 +136,8 @@ private:
 
   /// Stores Line, and its children recursively, into record Index.
   void pack(const UnwrappedLine &Line, uint32_t Index);
+  /// Whether record Index holds Line, with its children.
+  bool matches(const UnwrappedLine &Line, uint32_t Index) const;
 
   // Every run's lines are kept until the parser is done, so they are stored
   // flat: one token pointer per node rather than one node and one block
@@ -142,6 +145,10 @@ private:
   std::vector<FormatToken *> Tokens;
   std::vector<PackedLink> Links;
   std::vector<PackedLine> Lines;
+  /// By a hash of its contents, the last top-level record stored. Most
+  /// lines come out the same in every run, so a run shares the records of
+  /// the runs before wherever its line equals one of theirs.
+  oxil::DenseMap<uint64_t, uint32_t> SharedLines;
 };
 
 /// The base of every pass. process() does, in order:

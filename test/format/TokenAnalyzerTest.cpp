@@ -17,6 +17,7 @@
 #include "gtest/gtest.h"
 
 #include <functional>
+#include <iterator>
 
 using namespace quorl;
 using namespace quorl::format;
@@ -131,65 +132,127 @@ TEST(TokenAnalyzerTest, RunsAndEncoding) {
             RecordingAnalyzer(Latin1, Style).encoding());
 }
 
+UnwrappedLine makeLine(unsigned Level,
+                       std::initializer_list<FormatToken *> Toks) {
+  UnwrappedLine L;
+  L.Level = Level;
+  for (FormatToken *Tok : Toks)
+    L.Tokens.emplace_back(Tok);
+  return L;
+}
+
+void expectSameLine(const UnwrappedLine &A, const UnwrappedLine &B) {
+  EXPECT_EQ(A.Level, B.Level);
+  EXPECT_EQ(A.InPPDirective, B.InPPDirective);
+  EXPECT_EQ(A.MustBeDeclaration, B.MustBeDeclaration);
+  EXPECT_EQ(A.MatchingOpeningBlockLineIndex, B.MatchingOpeningBlockLineIndex);
+  EXPECT_EQ(A.MatchingClosingBlockLineIndex, B.MatchingClosingBlockLineIndex);
+  EXPECT_EQ(A.FirstStartColumn, B.FirstStartColumn);
+  ASSERT_EQ(A.Tokens.size(), B.Tokens.size());
+  for (size_t I = 0; I < A.Tokens.size(); ++I) {
+    EXPECT_EQ(A.Tokens[I].Tok, B.Tokens[I].Tok);
+    ASSERT_EQ(A.Tokens[I].Children.size(), B.Tokens[I].Children.size());
+    for (size_t C = 0; C < A.Tokens[I].Children.size(); ++C)
+      expectSameLine(A.Tokens[I].Children[C], B.Tokens[I].Children[C]);
+  }
+}
+
+/// A line with children two deep over the tokens T[0..5].
+UnwrappedLine makeNestedLine(FormatToken *T) {
+  UnwrappedLine Inner = makeLine(4, {&T[4], &T[5]});
+  Inner.InPPDirective = true;
+  UnwrappedLine Middle = makeLine(3, {&T[2], &T[3]});
+  Middle.Tokens[1].Children.push_back(Inner);
+  Middle.MatchingOpeningBlockLineIndex = 7;
+  UnwrappedLine Top = makeLine(1, {&T[0], &T[1], &T[2]});
+  Top.Tokens[0].Children.push_back(makeLine(2, {&T[3]}));
+  Top.Tokens[2].Children.push_back(Middle);
+  Top.Tokens[2].Children.push_back(makeLine(5, {&T[5]}));
+  Top.MustBeDeclaration = true;
+  Top.MatchingClosingBlockLineIndex = 9;
+  Top.FirstStartColumn = 6;
+  return Top;
+}
+
 // Lines are stored compactly between parsing and annotation: every field,
 // every token and every child line, at any depth, must come back as given.
 TEST(TokenAnalyzerTest, StoredLinesKeepEveryFieldAndChild) {
   Environment Env("", "a.cpp", {});
   RecordingAnalyzer Analyzer(Env, getOXILStyle(LK::Cpp));
   FormatToken T[6];
+  UnwrappedLine Top = makeNestedLine(T);
+  UnwrappedLine Inner = Top.Tokens[2].Children[0].Tokens[1].Children[0];
 
-  auto Make = [](unsigned Level, std::initializer_list<FormatToken *> Toks) {
-    UnwrappedLine L;
-    L.Level = Level;
-    for (FormatToken *Tok : Toks)
-      L.Tokens.emplace_back(Tok);
-    return L;
-  };
-  UnwrappedLine Inner = Make(4, {&T[4], &T[5]});
-  Inner.InPPDirective = true;
-  UnwrappedLine Middle = Make(3, {&T[2], &T[3]});
-  Middle.Tokens[1].Children.push_back(Inner);
-  Middle.MatchingOpeningBlockLineIndex = 7;
-  UnwrappedLine Top = Make(1, {&T[0], &T[1], &T[2]});
-  Top.Tokens[0].Children.push_back(Make(2, {&T[3]}));
-  Top.Tokens[2].Children.push_back(Middle);
-  Top.Tokens[2].Children.push_back(Make(5, {&T[5]}));
-  Top.MustBeDeclaration = true;
-  Top.MatchingClosingBlockLineIndex = 9;
-  Top.FirstStartColumn = 6;
-
-  Analyzer.consumeUnwrappedLine(Make(0, {&T[1]}));
+  Analyzer.consumeUnwrappedLine(makeLine(0, {&T[1]}));
   Analyzer.consumeUnwrappedLine(Top);
   Analyzer.finishRun();
   Analyzer.consumeUnwrappedLine(Inner);
   Analyzer.finishRun();
 
-  std::function<void(const UnwrappedLine &, const UnwrappedLine &)> Same =
-      [&](const UnwrappedLine &A, const UnwrappedLine &B) {
-        EXPECT_EQ(A.Level, B.Level);
-        EXPECT_EQ(A.InPPDirective, B.InPPDirective);
-        EXPECT_EQ(A.MustBeDeclaration, B.MustBeDeclaration);
-        EXPECT_EQ(A.MatchingOpeningBlockLineIndex,
-                  B.MatchingOpeningBlockLineIndex);
-        EXPECT_EQ(A.MatchingClosingBlockLineIndex,
-                  B.MatchingClosingBlockLineIndex);
-        EXPECT_EQ(A.FirstStartColumn, B.FirstStartColumn);
-        ASSERT_EQ(A.Tokens.size(), B.Tokens.size());
-        for (size_t I = 0; I < A.Tokens.size(); ++I) {
-          EXPECT_EQ(A.Tokens[I].Tok, B.Tokens[I].Tok);
-          ASSERT_EQ(A.Tokens[I].Children.size(), B.Tokens[I].Children.size());
-          for (size_t C = 0; C < A.Tokens[I].Children.size(); ++C)
-            Same(A.Tokens[I].Children[C], B.Tokens[I].Children[C]);
-        }
-      };
   auto Runs = Analyzer.runs();
   ASSERT_EQ(3u, Runs.size());
   ASSERT_EQ(2u, Runs[0].size());
-  Same(Make(0, {&T[1]}), Runs[0][0]);
-  Same(Top, Runs[0][1]);
+  expectSameLine(makeLine(0, {&T[1]}), Runs[0][0]);
+  expectSameLine(Top, Runs[0][1]);
   ASSERT_EQ(1u, Runs[1].size());
-  Same(Inner, Runs[1][0]);
+  expectSameLine(Inner, Runs[1][0]);
   EXPECT_TRUE(Runs[2].empty());
+}
+
+// Runs share the stored record of a line they have in common; a line that
+// differs from an earlier one anywhere, down to a child's field, must
+// still come back as itself.
+TEST(TokenAnalyzerTest, LaterRunsShareOnlyEqualLines) {
+  FormatToken T[7];
+  using Change = std::function<void(UnwrappedLine &)>;
+  auto Middle = [](UnwrappedLine &L) -> UnwrappedLine & {
+    return L.Tokens[2].Children[0];
+  };
+  const Change Changes[] = {
+      [](UnwrappedLine &) {},
+      [](UnwrappedLine &L) { ++L.Level; },
+      [](UnwrappedLine &L) { L.InPPDirective = true; },
+      [](UnwrappedLine &L) { L.MustBeDeclaration = false; },
+      [](UnwrappedLine &L) { L.MatchingOpeningBlockLineIndex = 3; },
+      [](UnwrappedLine &L) { L.MatchingClosingBlockLineIndex = 8; },
+      [](UnwrappedLine &L) { L.FirstStartColumn = 0; },
+      [&](UnwrappedLine &L) { L.Tokens[1].Tok = &T[6]; },
+      [&](UnwrappedLine &L) { L.Tokens.emplace_back(&T[6]); },
+      [](UnwrappedLine &L) { L.Tokens.pop_back(); },
+      // A child line moved to the token beside it.
+      [](UnwrappedLine &L) {
+        L.Tokens[1].Children = std::move(L.Tokens[0].Children);
+        L.Tokens[0].Children.clear();
+      },
+      [](UnwrappedLine &L) { L.Tokens[2].Children.pop_back(); },
+      [&](UnwrappedLine &L) { ++Middle(L).Level; },
+      [&](UnwrappedLine &L) { Middle(L).MatchingOpeningBlockLineIndex = 6; },
+      [&](UnwrappedLine &L) {
+        Middle(L).Tokens[1].Children[0].Tokens[0].Tok = &T[6];
+      },
+      [&](UnwrappedLine &L) {
+        Middle(L).Tokens[1].Children[0].InPPDirective = false;
+      },
+  };
+  for (size_t I = 0; I < std::size(Changes); ++I) {
+    SCOPED_TRACE(I);
+    Environment Env("", "a.cpp", {});
+    RecordingAnalyzer Analyzer(Env, getOXILStyle(LK::Cpp));
+    UnwrappedLine Changed = makeNestedLine(T);
+    Changes[I](Changed);
+    for (int Run = 0; Run < 3; ++Run) {
+      Analyzer.consumeUnwrappedLine(makeNestedLine(T));
+      Analyzer.consumeUnwrappedLine(Changed);
+      Analyzer.finishRun();
+    }
+    auto Runs = Analyzer.runs();
+    ASSERT_EQ(4u, Runs.size());
+    for (int Run = 0; Run < 3; ++Run) {
+      ASSERT_EQ(2u, Runs[Run].size());
+      expectSameLine(makeNestedLine(T), Runs[Run][0]);
+      expectSameLine(Changed, Runs[Run][1]);
+    }
+  }
 }
 
 TEST(TokenAnalyzerTest, AffectedRangesComeFromTheEnvironment) {
