@@ -11,6 +11,7 @@
 #include "format/UnwrappedLineParser.h"
 #include "format/FormatStyle.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstdint>
 #include <utility>
@@ -317,6 +318,9 @@ void UnwrappedLineParser::reset() {
   DirectiveInterruptsCode = false;
 }
 
+/// How many lines ahead the consumer's loop fetches a line's nodes.
+static constexpr size_t LinePrefetchDistance = 16;
+
 void UnwrappedLineParser::parse() {
   if (AllTokens.empty())
     return;
@@ -346,9 +350,18 @@ void UnwrappedLineParser::parse() {
 
     // A line's room goes back to the pool right after the consumer has
     // read it, while it is still in the cache, and serves the next run.
-    for (UnwrappedLine &L : Lines) {
-      Callback.consumeUnwrappedLine(L);
-      recycleLine(L);
+    // The run's lines were built long before and each sits in a block of
+    // its own: fetching a few lines ahead hides the consumer's misses.
+    for (size_t I = 0, E = Lines.size(); I < E; ++I) {
+      if (I + LinePrefetchDistance < E) {
+        const auto &Ahead = Lines[I + LinePrefetchDistance].Tokens;
+        const char *Nodes = reinterpret_cast<const char *>(Ahead.data());
+        size_t Bytes = std::min<size_t>(Ahead.size() * sizeof(Ahead[0]), 256);
+        for (size_t Offset = 0; Offset < Bytes; Offset += 64)
+          __builtin_prefetch(Nodes + Offset);
+      }
+      Callback.consumeUnwrappedLine(Lines[I]);
+      recycleLine(Lines[I]);
     }
     Callback.finishRun();
     Lines.clear();
