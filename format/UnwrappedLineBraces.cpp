@@ -153,10 +153,13 @@ void UnwrappedLineParser::calculateBraceTypes(bool ExpectClassBody) {
               NextTok->isOneOf(tok::comma, tok::right_bracket);
         } else {
           // An Objective-C method starts in column 0; an operator there is
-          // not one.
+          // not one. Only a brace at the top level ends before a method: a
+          // nested one's line is indented, and the next run would find the
+          // operator elsewhere.
           bool NextIsObjCMethod =
               NextTok->isOneOf(tok::plus, tok::minus) &&
-              NextTok->OriginalColumn == 0;
+              NextTok->OriginalColumn == 0 && Line.Level == 0 &&
+              LBraceStack.size() == 1;
           ProbablyBracedList =
               (isJavaScript() &&
                NextTok->isOneOf(Keywords.kw_of, Keywords.kw_in,

@@ -523,8 +523,10 @@ unsigned UnwrappedLineFormatter::format(
     unsigned Indent = IndentTracker.getIndent();
     // Level 0 may be indented after a line left as written; a comment kept
     // with an unindented directive still goes to column 0, where the next
-    // run finds it beside the directive again.
-    if (TheLine.BeforeUnindentedDirective)
+    // run finds it beside the directive again, and so does an Objective-C
+    // method, which the parser knows by its column 0.
+    if (TheLine.BeforeUnindentedDirective ||
+        (TheLine.Level == 0 && TheLine.Type == LineType::ObjCMethodDecl))
       Indent = 0;
 
     // Unaffected lines are re-indented while the range around them is

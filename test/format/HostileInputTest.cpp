@@ -266,6 +266,10 @@ TEST(HostileInputTest, WhatTheInputLayoutDecidesTheOutputKeeps) {
       // A comment kept with an unindented directive goes to column 0 with
       // it, also where a line left as written indents its level.
       {LK::Cpp, "//\n ({\n//\n#", "//\n ({\n//\n#"},
+      // A '-' in column 0 after a brace starts an Objective-C method only
+      // at the top level; such a method stays in column 0.
+      {LK::Cpp, "{(){}\n-", "{\n  (){} -"},
+      {LK::Cpp, " [}(){}\n-", " [\n }\n () {}\n-"},
       // No line break where the next run would insert a semicolon.
       {LK::JavaScript,
        "S0000000000000000000000000000000000000000000000000000000000000000000"
