@@ -367,7 +367,10 @@ void WhitespaceManager::alignTrailingComments() {
                Changes[NextNonComment].Tok->is(tok::comment))
           ++NextNonComment;
       }
-      if (NextNonComment != E) {
+      // The end of the input on the last comment's line is no code.
+      if (NextNonComment != E &&
+          !(Changes[NextNonComment].Tok->is(tok::end_of_file) &&
+            Changes[NextNonComment].NewlinesBefore == 0)) {
         unsigned CommentColumn = SourceMgr.getSpellingColumnNumber(
             C.OriginalWhitespaceRange.getEnd());
         unsigned NextColumn = SourceMgr.getSpellingColumnNumber(
@@ -382,6 +385,20 @@ void WhitespaceManager::alignTrailingComments() {
       }
     }
 
+    // A comment on the line after a directive's trailing comment, not part
+    // of the directive and left of that comment in the input, stays out of
+    // its sequence: moved to that comment's column it would continue the
+    // directive on the next run.
+    bool AfterDirective = false;
+    if (C.NewlinesBefore > 0 && !C.Tok->Previous && I > 0 &&
+        C.Tok->OriginalColumn < Changes[I - 1].Tok->OriginalColumn) {
+      unsigned LineStart = I - 1;
+      while (LineStart > 0 && (Changes[LineStart].NewlinesBefore == 0 ||
+                               Changes[LineStart].ContinuesPPDirective))
+        --LineStart;
+      AfterDirective = Changes[LineStart].Tok->is(tok::hash);
+    }
+
     if (!Style.AlignTrailingComments || FollowsColumnZeroBrace) {
       alignTrailingComments(StartOfSequence, I, MinColumn);
       MinColumn = ChangeMinColumn;
@@ -391,7 +408,7 @@ void WhitespaceManager::alignTrailingComments() {
                JoinMinColumn > MaxColumn || ChangeMaxColumn < MinColumn ||
                (C.NewlinesBefore == 1 && I > 0 &&
                 !Changes[I - 1].IsTrailingComment) ||
-               WasAlignedWithNextLine) {
+               WasAlignedWithNextLine || AfterDirective) {
       alignTrailingComments(StartOfSequence, I, MinColumn);
       MinColumn = ChangeMinColumn;
       MaxColumn = ChangeMaxColumn;

@@ -270,6 +270,10 @@ TEST(HostileInputTest, WhatTheInputLayoutDecidesTheOutputKeeps) {
       // at the top level; such a method stays in column 0.
       {LK::Cpp, "{(){}\n-", "{\n  (){} -"},
       {LK::Cpp, " [}(){}\n-", " [\n }\n () {}\n-"},
+      // A comment below a directive's trailing comment and left of it is
+      // not aligned with it, where the next run would take it into the
+      // directive.
+      {LK::Cpp, "#define a=//\n//", "#define a = //\n//"},
       // No line break where the next run would insert a semicolon.
       {LK::JavaScript,
        "S0000000000000000000000000000000000000000000000000000000000000000000"
@@ -307,6 +311,15 @@ TEST(HostileInputTest, WhatTheInputLayoutDecidesTheOutputKeepsUnderAnyStyle) {
       {"{AlignTrailingComments: false, ColumnLimit: 0}",
        "#define A 1  // x\n             // y\nint a;\n",
        "#define A 1 // x\n            // y\nint a;\n"},
+      // The end of the input on a comment's line is no code that comments
+      // above it belong to.
+      {"BasedOnStyle: Google",
+       "{0aaaaaaa0aaa0a0aaaaaa//\n//\n"
+       "//aaaaaaaaa0aaaa0aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\n"
+       "//aa0aaaaaaa0aa0aaaaaaa",
+       "{\n  0aaaaaaa0aaa0a0aaaaaa  //\n                         //\n"
+       "  //aaaaaaaaa0aaaa0aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\n"
+       "  //aa0aaaaaaa0aa0aaaaaaa"},
   };
   for (const auto &C : Cases) {
     SCOPED_TRACE(C.Input);
