@@ -799,9 +799,13 @@ unsigned ContinuationIndenter::addTokenOnNewLine(LineState &State,
   const FormatToken *P = Current.getPreviousNonComment();
   ParenState &Top = State.Stack.back();
 
-  // 1. The first break on a level costs more.
+  // 1. The first break on a level costs more. Not a comment's that must
+  //    start its line: every layout has that break, and charging it only
+  //    where no other break came first would favour layouts that break the
+  //    code before it.
   unsigned Penalty = Current.SplitPenalty;
-  if (!Top.ContainsLineBreak)
+  if (!Top.ContainsLineBreak &&
+      !(Current.is(tok::comment) && Current.MustBreakBefore))
     Penalty += 15;
   Top.ContainsLineBreak = true;
 

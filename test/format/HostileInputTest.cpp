@@ -320,6 +320,16 @@ TEST(HostileInputTest, WhatTheInputLayoutDecidesTheOutputKeepsUnderAnyStyle) {
        "{\n  0aaaaaaa0aaa0a0aaaaaa  //\n                         //\n"
        "  //aaaaaaaaa0aaaa0aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\n"
        "  //aa0aaaaaaa0aa0aaaaaaa"},
+      // A comment continuing the section at the end of a line costs the
+      // same in every layout of the code before it.
+      {"BasedOnStyle: Google",
+       "{aaa0aaaaaaaaaaa0aaaaaaaaa0aaaaaaaaaaaaaaa0aaaaaaaa a0a "
+       "a0aa.aa0aaaaaaa0aa0aa===aaaa0aaa0a0aaaaaaaa-aaa-aaa-aaaaaa//\n//",
+       "{\n  aaa0aaaaaaaaaaa0aaaaaaaaa0aaaaaaaaaaaaaaa0aaaaaaaa a0a a0aa\n"
+       "          .aa0aaaaaaa0aa0aa == = aaaa0aaa0a0aaaaaaaa - aaa - aaa - "
+       "aaaaaa  //\n"
+       "                                                                    "
+       "       //"},
   };
   for (const auto &C : Cases) {
     SCOPED_TRACE(C.Input);
