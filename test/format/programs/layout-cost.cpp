@@ -19,9 +19,10 @@
 // comments and strings, list layouts) and, for the input's layout, each
 // break a rule forbids or demands. -all prints every line in range, also
 // the ones whose layouts agree. -search also runs a plain best-first search
-// over the line, a cross-check of the real search's result. -tokens prints
-// what the annotator gave each token of a reported line (role, nesting
-// level, binding strength, split penalty, break flags).
+// over the line (every state kept whole, one ordered seen-set), from the
+// tokens as the real search found them, a cross-check of its result.
+// -tokens prints what the annotator gave each token of a reported line
+// (role, nesting level, binding strength, split penalty, break flags).
 //
 // Child lines placed on the line of their "{" are costed with their
 // tokens kept on one line (the real search lays them out with a search of
@@ -48,6 +49,7 @@
 #include <queue>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using namespace oxil;
@@ -201,8 +203,21 @@ private:
     }
   }
 
+  static void collectTokens(
+      const SmallVectorImpl<AnnotatedLine *> &Lines,
+      std::vector<std::tuple<FormatToken *, FormatDecision, bool>> &Tokens) {
+    for (const AnnotatedLine *Line : Lines)
+      for (FormatToken *Tok = Line->First; Tok; Tok = Tok->Next) {
+        Tokens.emplace_back(Tok, Tok->Decision, Tok->Finalized);
+        collectTokens(Tok->Children, Tokens);
+      }
+  }
+
   const Options &Opts;
   std::set<const AnnotatedLine *> Merged;
+  /// Tokens finalized before the layout ran (formatting switched off):
+  /// no layout of ours is recorded for them.
+  std::set<const FormatToken *> KeptAsWritten;
   int Votes = 0;
   bool BinPackInconclusive = true;
   std::set<std::pair<unsigned, unsigned>> Reported;
@@ -262,7 +277,19 @@ LayoutCost::analyze(TokenAnnotator &Annotator,
                                   Encoding, BinPackInconclusive);
     UnwrappedLineFormatter Formatter(&Indenter, &Whitespaces, Style,
                                      Tokens.getKeywords(), SM, nullptr);
+    // Recording a layout fixes each token's break decision and finalizes
+    // it, and a search follows fixed decisions: the plain search below must
+    // see the tokens as the real one saw them.
+    std::vector<std::tuple<FormatToken *, FormatDecision, bool>> Before;
+    collectTokens(Lines, Before);
     Formatter.format(Lines, /*DryRun=*/false);
+    KeptAsWritten.clear();
+    for (auto &T : Before) {
+      std::get<0>(T)->Decision = std::get<1>(T);
+      std::get<0>(T)->Finalized = std::get<2>(T);
+      if (std::get<2>(T))
+        KeptAsWritten.insert(std::get<0>(T));
+    }
     for (const auto &End : Ends)
       if (End.first->Last != End.second)
         Merged.insert(End.first);
@@ -307,6 +334,9 @@ void LayoutCost::visit(const AnnotatedLine &Line,
   auto First = Ours.find(Line.First);
   if (First == Ours.end())
     return;
+  for (const FormatToken *Tok = Line.First; Tok; Tok = Tok->Next)
+    if (KeptAsWritten.count(Tok))
+      return;
   unsigned FirstIndent = First->second % 1000;
 
   DenseMap<const FormatToken *, unsigned> Input;
@@ -331,7 +361,13 @@ void LayoutCost::visit(const AnnotatedLine &Line,
     if (!Opts.All)
       return;
   }
-  bool Fits = Line.Last->TotalLength + FirstIndent <= Style.ColumnLimit;
+  // Lines the line formatter does not search: those that fit, and imports.
+  bool Fits = Line.Last->TotalLength + FirstIndent <= Style.ColumnLimit ||
+              (Line.Type == LineType::Import &&
+               !(Style.Language == FormatStyle::LanguageKind::JavaScript &&
+                 Style.JavaScriptWrapImports)) ||
+              (Style.Language == FormatStyle::LanguageKind::CSharp &&
+               Line.InPPDirective);
   bool Joined = Merged.count(&Line) != 0;
   if (!Differ && !Opts.All)
     return;
@@ -374,11 +410,23 @@ void LayoutCost::visit(const AnnotatedLine &Line,
     std::vector<bool> Breaks;
     unsigned Best = search(Line, FirstIndent, Indenter, Blocks, Found, Breaks);
     bool SamePath = Breaks.size() + 1 == Chosen.Steps.size();
+    // A token that keeps its input spacing is placed as written either way.
     for (size_t I = 0; SamePath && I < Breaks.size(); ++I)
-      SamePath = Breaks[I] == Chosen.Steps[I + 1].Newline;
+      SamePath = Breaks[I] == Chosen.Steps[I + 1].Newline ||
+                 Chosen.Steps[I + 1].Tok->is(TokenType::ImplicitStringLiteral);
     outs() << "  plain search: "
            << (Found ? std::to_string(Best) : std::string("no layout"))
-           << (Found && !SamePath ? ", another path" : "") << "\n";
+           << (Found && !SamePath ? ", another path" : "");
+    if (Found && !SamePath) {
+      // The breaks of both, one digit a token after the first.
+      outs() << ": ";
+      for (bool B : Breaks)
+        outs() << (B ? '1' : '0');
+      outs() << " against ";
+      for (size_t I = 1; I < Chosen.Steps.size(); ++I)
+        outs() << (Chosen.Steps[I].Newline ? '1' : '0');
+    }
+    outs() << "\n";
     if (Found && (Best != Chosen.Total || !SamePath))
       ++SearchMismatches;
   }
