@@ -93,6 +93,15 @@ const LayoutCase LayoutCases[] = {
     {"the end of the input gets none added", "", "int a;", "int a;"},
     {"the first line keeps at most the usual newlines", "",
      "\n\n\nint a;\n", "\n\nint a;\n"},
+    // Breaking after any of the commas costs the same; of equal paths the
+    // search takes the one whose last node came first, which breaks late.
+    {"of breaks that cost the same the last is taken", "",
+     "template <class ResultType,\n"
+     "          class Visitor, class FirstIndices, class SecondIndices>\n"
+     "struct DispatchTable;\n",
+     "template <class ResultType, class Visitor, class FirstIndices,\n"
+     "          class SecondIndices>\n"
+     "struct DispatchTable;\n"},
     {"directives start in column 0", "",
      "void f() {\n    #if A\n  a();\n  #endif\n}\n",
      "void f() {\n#if A\n  a();\n#endif\n}\n"},
