@@ -139,12 +139,16 @@ protected:
   void lineAnnotated(const AnnotatedLine &Line) override {
     if (Style.DerivePointerAlignment)
       AlignmentVotes += countVariableAlignments(Line);
+    countPackingVotes(Line);
   }
 
 private:
   /// Steps 1 to 3: bin-packing, pointer alignment and standard from the
   /// text.
   void deriveLocalStyle(const SmallVectorImpl<AnnotatedLine *> &Lines);
+  /// The bin-packing votes of one top-level line, read from the packing
+  /// its annotation found.
+  void countPackingVotes(const AnnotatedLine &Line);
   /// Whether the written line break is CRLF.
   bool inputUsesCRLF();
   bool computeInputUsesCRLF() const;
@@ -154,31 +158,37 @@ private:
   bool PenaltyNeeded;
   /// The pointer-alignment votes of the run being annotated.
   int AlignmentVotes = 0;
+  /// The bin-packing votes of the run being annotated: a bin-packed
+  /// parameter list, one with a parameter per line.
+  bool HasBinPackedFunction = false;
+  bool HasOnePerLineFunction = false;
   std::optional<bool> UsesCRLF;
   FinishedLines Finished;
 };
 
-void Formatter::deriveLocalStyle(const SmallVectorImpl<AnnotatedLine *> &Lines) {
-  // Step 1: bin-packing vote over the top-level lines. One bin-packed list
-  // settles the vote, so the walk stops there.
-  bool HasBinPackedFunction = false;
-  bool HasOnePerLineFunction = false;
-  for (const AnnotatedLine *Line : Lines) {
-    if (HasBinPackedFunction)
-      break;
-    if (!Line->First->Next)
-      continue;
-    for (const FormatToken *Tok = Line->First->Next; Tok != Line->Last;
-         Tok = Tok->Next) {
-      if (Tok->PackingKind == ParameterPackingKind::BinPacked) {
-        HasBinPackedFunction = true;
-        break;
-      }
-      if (Tok->PackingKind == ParameterPackingKind::OnePerLine)
-        HasOnePerLineFunction = true;
+void Formatter::countPackingVotes(const AnnotatedLine &Line) {
+  // One bin-packed list settles the vote, so the walk stops there. Only
+  // the annotation writes the packing, so counting as each line is
+  // annotated, while its tokens are at hand, sees what a walk over the
+  // whole run after it would.
+  if (HasBinPackedFunction || !Line.First->Next)
+    return;
+  for (const FormatToken *Tok = Line.First->Next; Tok != Line.Last;
+       Tok = Tok->Next) {
+    if (Tok->PackingKind == ParameterPackingKind::BinPacked) {
+      HasBinPackedFunction = true;
+      return;
     }
+    if (Tok->PackingKind == ParameterPackingKind::OnePerLine)
+      HasOnePerLineFunction = true;
   }
+}
+
+void Formatter::deriveLocalStyle(const SmallVectorImpl<AnnotatedLine *> &Lines) {
+  // Step 1: bin-packing vote over the top-level lines, counted as they were
+  // annotated.
   BinPackInconclusiveFunctions = HasBinPackedFunction || !HasOnePerLineFunction;
+  HasBinPackedFunction = HasOnePerLineFunction = false;
 
   // Step 2: the votes were counted line by line as the run was annotated.
   if (Style.DerivePointerAlignment)

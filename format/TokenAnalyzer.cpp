@@ -203,6 +203,18 @@ static void releaseToken(FormatToken &Tok) {
     Tok.Role.reset();
 }
 
+void ParsedText::prefetchLine(uint32_t Index) const {
+  const PackedLine &Packed = Lines[Index];
+  for (uint32_t T = Packed.TokBegin; T < Packed.TokEnd; ++T) {
+    const char *Tok = reinterpret_cast<const char *>(Tokens[T]);
+    for (size_t Offset = 0; Offset < sizeof(FormatToken); Offset += 64)
+      __builtin_prefetch(Tok + Offset);
+  }
+  for (uint32_t L = Packed.LinkBegin; L < Packed.LinkEnd; ++L)
+    for (uint32_t C = Links[L].LineBegin; C < Links[L].LineEnd; ++C)
+      prefetchLine(C);
+}
+
 void ParsedText::releaseTokens() const {
   for (FormatToken *Tok : AllTokens)
     releaseToken(*Tok);
@@ -349,8 +361,14 @@ std::pair<tooling::Replacements, unsigned> TokenAnalyzer::process() {
   for (size_t Run = 0, E = Parsed->Runs.size() - 1; Run < E; ++Run) {
     TokenAnnotator Annotator(Style, Lexer.getKeywords());
     oxil::SmallVector<AnnotatedLine *, 16> AnnotatedLines;
-    for (uint32_t Index : Parsed->Runs[Run]) {
-      AnnotatedLines.push_back(Parsed->buildLine(Index));
+    const std::vector<uint32_t> &Records = Parsed->Runs[Run];
+    for (size_t I = 0, N = Records.size(); I < N; ++I) {
+      // Annotating a line takes long enough for the next line's tokens,
+      // which the run before left far out of the cache, to arrive
+      // meanwhile.
+      if (Annotate && I + 1 < N)
+        Parsed->prefetchLine(Records[I + 1]);
+      AnnotatedLines.push_back(Parsed->buildLine(Records[I]));
       if (Annotate) {
         Annotator.annotate(*AnnotatedLines.back());
         lineAnnotated(*AnnotatedLines.back());

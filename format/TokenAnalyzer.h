@@ -104,6 +104,9 @@ public:
   /// The annotated line of record Index, as the AnnotatedLine constructor
   /// builds it from the unwrapped line, without making that line first.
   AnnotatedLine *buildLine(uint32_t Index) const;
+  /// Starts fetching the tokens of record Index, with its children's, into
+  /// the cache.
+  void prefetchLine(uint32_t Index) const;
   /// Clears the children and roles the built lines left on the tokens.
   void releaseTokens() const;
 
