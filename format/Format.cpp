@@ -27,9 +27,11 @@
 #include "support/raw_ostream.h"
 #include "tooling/ApplyReplacements.h"
 
+#include <cassert>
 #include <functional>
 #include <optional>
 #include <memory>
+#include <vector>
 
 using namespace oxil;
 
@@ -135,11 +137,17 @@ public:
 
 protected:
   /// The pointer-alignment vote reads only what annotating a line decided,
-  /// so it is counted while the line's tokens are at hand.
-  void lineAnnotated(const AnnotatedLine &Line) override {
+  /// so it is counted while the line's tokens are at hand. So is the
+  /// line's formatting information, where nothing the run's votes decide
+  /// can change it.
+  void lineAnnotated(TokenAnnotator &Annotator, AnnotatedLine &Line) override {
     if (Style.DerivePointerAlignment)
       AlignmentVotes += countVariableAlignments(Line);
     countPackingVotes(Line);
+    bool Early = canCalculateEarly(Line);
+    if (Early)
+      Annotator.calculateFormattingInformation(Line);
+    CalculatedEarly.push_back(Early);
   }
 
 private:
@@ -149,6 +157,12 @@ private:
   /// The bin-packing votes of one top-level line, read from the packing
   /// its annotation found.
   void countPackingVotes(const AnnotatedLine &Line);
+  /// Whether the formatting information of a just annotated line may be
+  /// computed before the run's style is derived: the standard is known and
+  /// no pointer or reference in it reads the alignment still to be voted.
+  /// Each line computes from its own tokens only, so the order among lines
+  /// does not matter.
+  bool canCalculateEarly(const AnnotatedLine &Line) const;
   /// Whether the written line break is CRLF.
   bool inputUsesCRLF();
   bool computeInputUsesCRLF() const;
@@ -162,6 +176,9 @@ private:
   /// parameter list, one with a parameter per line.
   bool HasBinPackedFunction = false;
   bool HasOnePerLineFunction = false;
+  /// Per top-level line of the run: its formatting information was
+  /// computed as it was annotated.
+  std::vector<bool> CalculatedEarly;
   std::optional<bool> UsesCRLF;
   FinishedLines Finished;
 };
@@ -182,6 +199,27 @@ void Formatter::countPackingVotes(const AnnotatedLine &Line) {
     if (Tok->PackingKind == ParameterPackingKind::OnePerLine)
       HasOnePerLineFunction = true;
   }
+}
+
+/// Whether a token of the line or of its child lines is a star or an
+/// ampersand, the only tokens whose spacing and breaking read the pointer
+/// alignment.
+static bool mentionsPointers(const AnnotatedLine &Line) {
+  for (const FormatToken *Tok = Line.First; Tok; Tok = Tok->Next) {
+    if (Tok->isOneOf(tok::star, tok::ampersand, tok::ampersand_ampersand,
+                     TokenType::PointerOrReference))
+      return true;
+    for (const AnnotatedLine *Child : Tok->Children)
+      if (mentionsPointers(*Child))
+        return true;
+  }
+  return false;
+}
+
+bool Formatter::canCalculateEarly(const AnnotatedLine &Line) const {
+  if (Style.Standard == FormatStyle::LanguageStandard::Auto)
+    return false;
+  return !Style.DerivePointerAlignment || !mentionsPointers(Line);
 }
 
 void Formatter::deriveLocalStyle(const SmallVectorImpl<AnnotatedLine *> &Lines) {
@@ -238,8 +276,11 @@ Formatter::analyze(TokenAnnotator &Annotator,
 
   // Steps 4 and 5.
   AffectedRangeMgr.computeAffectedLines(AnnotatedLines);
-  for (AnnotatedLine *Line : AnnotatedLines)
-    Annotator.calculateFormattingInformation(*Line);
+  assert(CalculatedEarly.size() == AnnotatedLines.size());
+  for (size_t I = 0, E = AnnotatedLines.size(); I < E; ++I)
+    if (!CalculatedEarly[I])
+      Annotator.calculateFormattingInformation(*AnnotatedLines[I]);
+  CalculatedEarly.clear();
   Annotator.setCommentLineLevels(AnnotatedLines);
 
   // Steps 6 and 7.

@@ -371,7 +371,7 @@ std::pair<tooling::Replacements, unsigned> TokenAnalyzer::process() {
       AnnotatedLines.push_back(Parsed->buildLine(Records[I]));
       if (Annotate) {
         Annotator.annotate(*AnnotatedLines.back());
-        lineAnnotated(*AnnotatedLines.back());
+        lineAnnotated(Annotator, *AnnotatedLines.back());
       }
     }
     // A run's records are not read again, unless the parse is handed on.

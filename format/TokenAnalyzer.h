@@ -208,7 +208,8 @@ protected:
   /// Called after each top-level line of a run is annotated, while its
   /// tokens are at hand; the annotation of the run's other lines does not
   /// touch them.
-  virtual void lineAnnotated(const AnnotatedLine & /*Line*/) {}
+  virtual void lineAnnotated(TokenAnnotator & /*Annotator*/,
+                             AnnotatedLine & /*Line*/) {}
   /// Whether analyze leaves every token as it found it, so that the parse
   /// can serve the next pass when the text stays the same.
   virtual bool analyzeKeepsTokens() const { return false; }

@@ -164,7 +164,7 @@ public:
   unsigned SearchMismatches = 0;
 
 protected:
-  void lineAnnotated(const AnnotatedLine &Line) override {
+  void lineAnnotated(TokenAnnotator &, AnnotatedLine &Line) override {
     if (Style.DerivePointerAlignment)
       Votes += countVariableAlignments(Line);
   }
