@@ -83,6 +83,19 @@ TEST(FormatTest, DerivesPointerAlignmentFromTheText) {
   EXPECT_EQ("int* a;\n", formatWhole("int * a;\n", Style));
 }
 
+TEST(FormatTest, DerivesPointerAlignmentInEachRun) {
+  FormatStyle Style = cppStyle();
+  Style.DerivePointerAlignment = true;
+  Style.PointerAlignment = FormatStyle::PointerAlignmentStyle::Middle;
+  // The first run votes right, the second left: the lines only the second
+  // run lays out take its own vote, not the one the first run left.
+  EXPECT_EQ("#if A\nint *a;\nint *b;\n#else\nint* c;\nint* d;\nint* e;\n"
+            "int f;\n#endif\nint g;\n",
+            formatWhole("#if A\nint *a;\nint *b;\n#else\nint* c;\nint* d;\n"
+                        "int* e;\nint  f;\n#endif\nint  g;\n",
+                        Style));
+}
+
 TEST(FormatTest, DerivesTheStandardFromTemplateClosers) {
   FormatStyle Style = cppStyle();
   Style.Standard = FormatStyle::LanguageStandard::Auto;
