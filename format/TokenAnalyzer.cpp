@@ -220,7 +220,15 @@ void ParsedText::releaseTokens() const {
     releaseToken(*Tok);
 }
 
-AnnotatedLine *ParsedText::buildLine(uint32_t Index) const {
+bool ParsedText::keepsLinks(uint32_t Index, uint32_t Run, bool Trust) {
+  if (BuiltInRun.size() < Lines.size())
+    BuiltInRun.resize(Lines.size(), 0);
+  bool Kept = Trust && BuiltInRun[Index] != 0 && BuiltInRun[Index] + 1 == Run;
+  BuiltInRun[Index] = Trust ? Run : 0;
+  return Kept;
+}
+
+AnnotatedLine *ParsedText::buildLine(uint32_t Index, bool Relink) const {
   const PackedLine &Packed = Lines[Index];
   AnnotatedLine *Line = new AnnotatedLine();
   Line->ReleasesTokens = false;
@@ -232,6 +240,23 @@ AnnotatedLine *ParsedText::buildLine(uint32_t Index) const {
   Line->FirstStartColumn = Packed.FirstStartColumn;
   if (Packed.TokBegin == Packed.TokEnd)
     return Line;
+  if (!Relink) {
+    // Only the child lines are new: the tokens that hold them are given
+    // them again, the others hold none since the record was last built.
+    Line->First = Tokens[Packed.TokBegin];
+    Line->Last = Tokens[Packed.TokEnd - 1];
+    for (uint32_t L = Packed.LinkBegin; L < Packed.LinkEnd; ++L) {
+      FormatToken *Tok = Tokens[Packed.TokBegin + Links[L].Node];
+      releaseToken(*Tok);
+      if (Links[L].Node == 0)
+        continue;
+      for (uint32_t C = Links[L].LineBegin; C < Links[L].LineEnd; ++C) {
+        Line->Children.push_back(buildLine(C, /*Relink=*/false));
+        Tok->Children.push_back(Line->Children.back());
+      }
+    }
+    return Line;
+  }
   Line->First = Tokens[Packed.TokBegin];
   Line->First->Previous = nullptr;
   FormatToken *Current = Line->First;
@@ -356,19 +381,24 @@ std::pair<tooling::Replacements, unsigned> TokenAnalyzer::process() {
   FormatTokenLexer &Lexer = *Parsed->Lexer;
   bool Annotate = needsAnnotation(Parsed->AllTokens);
   bool KeepTokens = !Annotate && analyzeKeepsTokens();
+  // Without annotation and with the tokens kept, a line whose record the
+  // run before built is linked as it was: most lines are the same in every
+  // run, and writing their links again would walk every token of the text.
 
   // Every run re-links the same tokens through its own annotated lines.
   for (size_t Run = 0, E = Parsed->Runs.size() - 1; Run < E; ++Run) {
     TokenAnnotator Annotator(Style, Lexer.getKeywords());
     oxil::SmallVector<AnnotatedLine *, 16> AnnotatedLines;
     const std::vector<uint32_t> &Records = Parsed->Runs[Run];
+    uint32_t RunNumber = Parsed->nextRunNumber();
     for (size_t I = 0, N = Records.size(); I < N; ++I) {
       // Annotating a line takes long enough for the next line's tokens,
       // which the run before left far out of the cache, to arrive
       // meanwhile.
       if (Annotate && I + 1 < N)
         Parsed->prefetchLine(Records[I + 1]);
-      AnnotatedLines.push_back(Parsed->buildLine(Records[I]));
+      bool Relink = !Parsed->keepsLinks(Records[I], RunNumber, KeepTokens);
+      AnnotatedLines.push_back(Parsed->buildLine(Records[I], Relink));
       if (Annotate) {
         Annotator.annotate(*AnnotatedLines.back());
         lineAnnotated(Annotator, *AnnotatedLines.back());

@@ -103,7 +103,18 @@ public:
   void unpack(uint32_t Index, UnwrappedLine &Line) const;
   /// The annotated line of record Index, as the AnnotatedLine constructor
   /// builds it from the unwrapped line, without making that line first.
-  AnnotatedLine *buildLine(uint32_t Index) const;
+  /// Unless Relink, the links among its tokens are taken to be those the
+  /// record gives and are not written again.
+  AnnotatedLine *buildLine(uint32_t Index, bool Relink = true) const;
+  /// Whether the tokens of top-level record Index are still linked as the
+  /// record links them: it was built in the run just before, and nothing
+  /// but other lines of that run and of this one, whose tokens are all
+  /// others, were built since, and nothing changed a link. Marks the record
+  /// as built in run Run when Trust; a run that may change links leaves
+  /// none trusted after it.
+  bool keepsLinks(uint32_t Index, uint32_t Run, bool Trust);
+  /// A number for a run over the lines, new for each run of each pass.
+  uint32_t nextRunNumber() { return ++RunNumber; }
   /// Starts fetching the tokens of record Index, with its children's, into
   /// the cache.
   void prefetchLine(uint32_t Index) const;
@@ -152,6 +163,10 @@ private:
   /// lines come out the same in every run, so a run shares the records of
   /// the runs before wherever its line equals one of theirs.
   oxil::DenseMap<uint64_t, uint32_t> SharedLines;
+  /// By record, the run number in which a pass that keeps the links last
+  /// built it; 0 if none, or if a run that may change links came after.
+  std::vector<uint32_t> BuiltInRun;
+  uint32_t RunNumber = 0;
 };
 
 /// The base of every pass. process() does, in order:
