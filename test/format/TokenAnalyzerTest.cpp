@@ -18,6 +18,8 @@
 
 #include <functional>
 #include <iterator>
+#include <string>
+#include <vector>
 
 using namespace quorl;
 using namespace quorl::format;
@@ -321,6 +323,86 @@ std::string applied(const std::string &Code,
     return "";
   }
   return *Result;
+}
+
+/// A pass that neither annotates nor changes tokens and checks, in every
+/// run, that each line's tokens are linked as the run's stored line gives
+/// them.
+class LinkCheckingAnalyzer : public TokenAnalyzer {
+public:
+  using TokenAnalyzer::TokenAnalyzer;
+
+  oxil::SmallVector<oxil::SmallVector<UnwrappedLine, 16>, 2> Stored;
+  unsigned RunsSeen = 0;
+
+protected:
+  bool needsAnnotation(oxil::ArrayRef<FormatToken *>) const override {
+    return false;
+  }
+  bool analyzeKeepsTokens() const override { return true; }
+
+  std::pair<tooling::Replacements, unsigned>
+  analyze(TokenAnnotator &, oxil::SmallVectorImpl<AnnotatedLine *> &Lines,
+          FormatTokenLexer &) override {
+    if (RunsSeen == 0)
+      Stored = storedRuns();
+    const auto &Run = Stored[RunsSeen++];
+    EXPECT_EQ(Run.size(), Lines.size());
+    for (size_t I = 0; I < Lines.size() && I < Run.size(); ++I)
+      expectLinked(*Lines[I], Run[I]);
+    return {tooling::Replacements(), 0};
+  }
+
+private:
+  void expectLinked(const AnnotatedLine &Line, const UnwrappedLine &Expected) {
+    ASSERT_FALSE(Expected.Tokens.empty());
+    EXPECT_EQ(Expected.Tokens.front().Tok, Line.First);
+    EXPECT_EQ(Expected.Tokens.back().Tok, Line.Last);
+    EXPECT_EQ(nullptr, Line.First->Previous);
+    const FormatToken *Tok = Line.First;
+    for (size_t I = 0; I < Expected.Tokens.size(); ++I) {
+      ASSERT_EQ(Expected.Tokens[I].Tok, Tok) << "run " << RunsSeen << " token "
+                                             << I;
+      if (I > 0) {
+        EXPECT_EQ(Expected.Tokens[I - 1].Tok, Tok->Previous);
+      }
+      Tok = Tok->Next;
+    }
+    EXPECT_EQ(nullptr, Tok);
+  }
+};
+
+// Passes without annotation keep the links of lines the run before built;
+// a line built again after a run that linked its tokens otherwise must be
+// linked anew.
+TEST(TokenAnalyzerTest, LinesBuiltAgainAfterOtherLinksAreRelinked) {
+  // The line "m(x, ...);" follows the first branch, the second, then the
+  // first again: conditionals nested too deep for every combination make
+  // the later runs deviate from the first branch one depth at a time.
+  std::string Code = "m(x\n#if A\n, y\n#else\n, w\n#endif\n);\n";
+  for (int Depth = 0; Depth < 13; ++Depth)
+    Code += "#if B" + std::to_string(Depth) + "\n";
+  Code += "int v;\n";
+  for (int Depth = 0; Depth < 13; ++Depth)
+    Code += "#else\nint u" + std::to_string(Depth) + ";\n#endif\n";
+  Code += "int z;\n";
+  Environment Env(Code, "a.cpp", {});
+  LinkCheckingAnalyzer Analyzer(Env, getOXILStyle(LK::Cpp));
+  Analyzer.process();
+  ASSERT_GE(Analyzer.RunsSeen, 3u);
+
+  auto TokensOfM = [&](unsigned Run) {
+    std::vector<const FormatToken *> Result;
+    for (const UnwrappedLine &Line : Analyzer.Stored[Run]) {
+      if (Line.Tokens.front().Tok->TokenText != "m")
+        continue;
+      for (const UnwrappedLineNode &Node : Line.Tokens)
+        Result.push_back(Node.Tok);
+    }
+    return Result;
+  };
+  EXPECT_NE(TokensOfM(0), TokensOfM(1));
+  EXPECT_EQ(TokensOfM(0), TokensOfM(2));
 }
 
 TEST(TokenAnalyzerTest, OneRunWithoutConditionals) {
