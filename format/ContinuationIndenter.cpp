@@ -799,13 +799,14 @@ unsigned ContinuationIndenter::addTokenOnNewLine(LineState &State,
   const FormatToken *P = Current.getPreviousNonComment();
   ParenState &Top = State.Stack.back();
 
-  // 1. The first break on a level costs more. Not a comment's that must
-  //    start its line: every layout has that break, and charging it only
-  //    where no other break came first would favour layouts that break the
-  //    code before it.
+  // 1. The first break on a level costs more. Not a line comment's that
+  //    must start its line: every layout has that break, and charging it
+  //    only where no other break came first would favour layouts that break
+  //    the code before it. A block comment on its own line (a cast's type
+  //    annotation) keeps the charge, as code laid out with it expects.
   unsigned Penalty = Current.SplitPenalty;
   if (!Top.ContainsLineBreak &&
-      !(Current.is(tok::comment) && Current.MustBreakBefore))
+      !(Current.is(TokenType::LineComment) && Current.MustBreakBefore))
     Penalty += 15;
   Top.ContainsLineBreak = true;
 
