@@ -29,6 +29,32 @@ bool AffectedRangeManager::isBeforeSlow(SourceLocation A,
   return SourceMgr.isBeforeInTranslationUnit(A, B);
 }
 
+void AffectedRangeManager::noteTokens(oxil::ArrayRef<FormatToken *> Tokens) {
+  // A range built from these points (a line's tokens, a token's leading
+  // newlines) has both ends in R, so it meets R, whatever their order.
+  auto Holds = [this](const CharSourceRange &R, SourceLocation Point) {
+    return !isBefore(Point, R.getBegin()) && !isBefore(R.getEnd(), Point);
+  };
+  EveryTokenAffected = false;
+  for (const CharSourceRange &R : Ranges) {
+    bool All = true;
+    for (const FormatToken *Tok : Tokens) {
+      SourceLocation Begin = Tok->WhitespaceRange.getBegin();
+      if (!Holds(R, Begin) ||
+          !Holds(R, Begin.getLocWithOffset(Tok->LastNewlineOffset)) ||
+          !Holds(R, Tok->WhitespaceRange.getEnd().getLocWithOffset(
+                        static_cast<int32_t>(Tok->TokenText.size())))) {
+        All = false;
+        break;
+      }
+    }
+    if (All) {
+      EveryTokenAffected = true;
+      return;
+    }
+  }
+}
+
 bool AffectedRangeManager::computeAffectedLines(
     oxil::SmallVectorImpl<AnnotatedLine *> &Lines) {
   bool SomeLineAffected = false;
@@ -36,7 +62,8 @@ bool AffectedRangeManager::computeAffectedLines(
   LineIterator I = Lines.begin(), E = Lines.end();
   while (I != E) {
     AnnotatedLine *Line = *I;
-    Line->LeadingEmptyLinesAffected = affectsLeadingEmptyLines(*Line->First);
+    Line->LeadingEmptyLinesAffected =
+        EveryTokenAffected || affectsLeadingEmptyLines(*Line->First);
 
     // A directive goes as a whole: its first line and every following line
     // not separated from it by an unescaped newline.
@@ -47,7 +74,8 @@ bool AffectedRangeManager::computeAffectedLines(
         Last = (*PPEnd)->Last;
         ++PPEnd;
       }
-      if (affectsTokenRange(*Line->First, *Last,
+      if (EveryTokenAffected ||
+          affectsTokenRange(*Line->First, *Last,
                             /*IncludeLeadingNewlines=*/false)) {
         SomeLineAffected = true;
         markAllAsAffected(I, PPEnd);
@@ -107,6 +135,12 @@ bool AffectedRangeManager::nonPPLineAffected(
   Line->ChildrenAffected = computeAffectedLines(Line->Children);
   if (Line->ChildrenAffected)
     SomeLineAffected = true;
+
+  // The first token settles it, and it is affected.
+  if (EveryTokenAffected) {
+    Line->Affected = true;
+    return true;
+  }
 
   // The first token counts from its last newline; a later one with its
   // newlines unless child lines stand between it and the token before.

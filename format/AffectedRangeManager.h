@@ -34,6 +34,11 @@ public:
   /// lines and their children; true when any line (or a child) is affected.
   bool computeAffectedLines(oxil::SmallVectorImpl<AnnotatedLine *> &Lines);
 
+  /// Looks at every token the lines will be built from: when one range
+  /// holds all their whitespace and text, every line is affected, and the
+  /// lines of each parsing run are marked without looking at their tokens.
+  void noteTokens(oxil::ArrayRef<FormatToken *> Tokens);
+
   /// The range overlaps one of the ranges; touching boundaries count.
   bool affectsCharSourceRange(const CharSourceRange &Range) const;
 
@@ -72,6 +77,8 @@ private:
   const oxil::SmallVector<CharSourceRange, 8> Ranges;
   /// The encodings of the main file's locations, its start to its end
   /// included, are MainBegin + [0, MainSize].
+  /// Set by noteTokens: one range holds every point of every token.
+  bool EveryTokenAffected = false;
   bool HasMainFile = false;
   uint32_t MainBegin = 0;
   uint32_t MainSize = 0;

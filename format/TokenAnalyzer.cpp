@@ -378,6 +378,7 @@ std::pair<tooling::Replacements, unsigned> TokenAnalyzer::process() {
     Timer.charge(StageTimes.Parse);
   }
   assert(Parsed->Runs.back().empty());
+  AffectedRangeMgr.noteTokens(Parsed->AllTokens);
   FormatTokenLexer &Lexer = *Parsed->Lexer;
   bool Annotate = needsAnnotation(Parsed->AllTokens);
   bool KeepTokens = !Annotate && analyzeKeepsTokens();

@@ -17,6 +17,7 @@
 #include "gtest/gtest.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 using namespace quorl;
@@ -156,6 +157,33 @@ TEST(AffectedRangeManagerTest, LineRules) {
               Any);
     for (AnnotatedLine *Line : Lines)
       delete Line;
+
+    // Knowing the tokens changes nothing, for this range and for one over
+    // the whole text, which every token lies in.
+    for (tooling::Range R :
+         {tooling::Range(Start, C.Length),
+          tooling::Range(0, static_cast<unsigned>(Code.size()))}) {
+      SCOPED_TRACE("noted tokens, range length " +
+                   std::to_string(R.getLength()));
+      std::string Described[2];
+      bool Result[2];
+      for (int Noted = 0; Noted < 2; ++Noted) {
+        RangedText Again(Code, {R});
+        if (Noted)
+          Again.Manager.noteTokens(Again.Tokens);
+        std::vector<UnwrappedLine> Cut =
+            cutIntoLines(Again.Tokens, C.SplitBefore);
+        oxil::SmallVector<AnnotatedLine *, 8> Built;
+        for (const UnwrappedLine &Line : Cut)
+          Built.push_back(new AnnotatedLine(Line));
+        Result[Noted] = Again.Manager.computeAffectedLines(Built);
+        Described[Noted] = describeLines(Built);
+        for (AnnotatedLine *Line : Built)
+          delete Line;
+      }
+      EXPECT_EQ(Described[0], Described[1]);
+      EXPECT_EQ(Result[0], Result[1]);
+    }
   }
 }
 
