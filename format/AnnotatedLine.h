@@ -81,6 +81,12 @@ public:
   /// in column 0 as the directive does (set with the comment-line levels).
   bool BeforeUnindentedDirective = false;
   unsigned FirstStartColumn = 0;
+  /// Whether every token of the line and of its child lines was laid out
+  /// for good in an earlier run, as the frame found while annotating a
+  /// top-level line; -1 when nobody looked. The layout of one run marks
+  /// only the tokens of the line it lays out and of the lines joined to
+  /// it, so what the frame found still holds when the line's turn comes.
+  int8_t KnownFinalized = -1;
 };
 
 } // namespace format

@@ -144,6 +144,10 @@ protected:
     if (Style.DerivePointerAlignment)
       AlignmentVotes += countVariableAlignments(Line);
     countPackingVotes(Line);
+    // Whether an earlier run laid the line out is read here, while its
+    // tokens are at hand, rather than when the layout reaches it.
+    if (!PenaltyNeeded)
+      Line.KnownFinalized = allTokensFinalized(Line);
     bool Early = canCalculateEarly(Line);
     if (Early)
       Annotator.calculateFormattingInformation(Line);

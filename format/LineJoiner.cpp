@@ -594,6 +594,11 @@ LineJoiner::getMatchingNamespaceToken(const AnnotatedLine &Line) const {
 void LineJoiner::join(AnnotatedLine &A, const AnnotatedLine &B) {
   if (B.Affected)
     A.Affected = true;
+  // The joined line is laid out for good when both parts are.
+  if (A.KnownFinalized < 0 || B.KnownFinalized < 0)
+    A.KnownFinalized = -1;
+  else
+    A.KnownFinalized = A.KnownFinalized && B.KnownFinalized;
   // Lengths as they stand when the join starts.
   unsigned LengthA = A.Last->TotalLength + B.First->SpacesRequiredBefore;
   A.Last->Next = B.First;

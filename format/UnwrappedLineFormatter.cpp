@@ -447,6 +447,17 @@ void OptimizingLineFormatter::reconstructPath(LineState &State,
 
 unsigned long long getSearchNodeCount() { return SearchNodesCreated; }
 
+bool allTokensFinalized(const AnnotatedLine &Line) {
+  for (const FormatToken *Tok = Line.First; Tok; Tok = Tok->Next) {
+    if (!Tok->Finalized)
+      return false;
+    for (const AnnotatedLine *Child : Tok->Children)
+      if (!allTokensFinalized(*Child))
+        return false;
+  }
+  return true;
+}
+
 void markFinalized(FormatToken *Tok) {
   for (; Tok; Tok = Tok->Next) {
     Tok->Finalized = true;
@@ -458,16 +469,11 @@ void markFinalized(FormatToken *Tok) {
 namespace {
 
 // Whether every token of the line and of its child lines is laid out for
-// good.
+// good; the frame may have found out already.
 bool isFinalized(const AnnotatedLine &Line) {
-  for (const FormatToken *Tok = Line.First; Tok; Tok = Tok->Next) {
-    if (!Tok->Finalized)
-      return false;
-    for (const AnnotatedLine *Child : Tok->Children)
-      if (!isFinalized(*Child))
-        return false;
-  }
-  return true;
+  if (Line.KnownFinalized >= 0)
+    return Line.KnownFinalized;
+  return allTokensFinalized(Line);
 }
 
 } // namespace
@@ -610,7 +616,8 @@ unsigned UnwrappedLineFormatter::format(
       NextLine = Joiner.getNextMergedLine(DryRun, IndentTracker);
       RangeMinLevel = UINT_MAX;
     }
-    if (!DryRun)
+    // A line known to be laid out for good has nothing left to mark.
+    if (!DryRun && TheLine.KnownFinalized != 1)
       markFinalized(TheLine.First);
   }
 

@@ -98,6 +98,10 @@ private:
 /// lines) as laid out for good.
 void markFinalized(FormatToken *Tok);
 
+/// Whether every token of the line and of its child lines is laid out for
+/// good.
+bool allTokensFinalized(const AnnotatedLine &Line);
+
 /// Search nodes created by every optimizing line search of this process so
 /// far (for benchmarks).
 unsigned long long getSearchNodeCount();
