@@ -24,6 +24,7 @@
 #include "format/UsingDeclarationsSorter.h"
 #include "format/WhitespaceManager.h"
 #include "support/Error.h"
+#include "support/StringExtras.h"
 #include "support/raw_ostream.h"
 #include "tooling/ApplyReplacements.h"
 
@@ -48,6 +49,10 @@ namespace {
 bool canVoteOnAlignment(const FormatToken &Tok) {
   const FormatToken *Prev = Tok.Previous, *Next = Tok.Next;
   if (!Prev || !Next)
+    return false;
+  // One spelled as a word ("and", "bitand") has blanks on both sides under
+  // either alignment.
+  if (!Tok.TokenText.empty() && oxil::isAlpha(Tok.TokenText[0]))
     return false;
   bool TypeBefore = Prev->getIdentifierInfo() ||
                     Prev->isOneOf(tok::greater, tok::right_paren) ||

@@ -311,6 +311,13 @@ TEST(HostileInputTest, WhatTheInputLayoutDecidesTheOutputKeepsUnderAnyStyle) {
       {"{AlignTrailingComments: false, ColumnLimit: 0}",
        "#define A 1  // x\n             // y\nint a;\n",
        "#define A 1 // x\n            // y\nint a;\n"},
+      // A reference spelled as a word has blanks on both sides under either
+      // alignment: it does not vote on the derived one.
+      {"BasedOnStyle: Google",
+       "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa and "
+       "aaaaaaaaaaaaaaaaaaaaaaaaaaaa",
+       "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa and\n"
+       "    aaaaaaaaaaaaaaaaaaaaaaaaaaaa"},
       // The end of the input on a comment's line is no code that comments
       // above it belong to.
       {"BasedOnStyle: Google",
