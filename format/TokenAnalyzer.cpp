@@ -288,18 +288,24 @@ AnnotatedLine *ParsedText::buildLine(uint32_t Index, bool Relink) const {
 }
 
 void ParsedText::addLine(const UnwrappedLine &TheLine) {
-  // The two largest keys are the map's own markers.
-  uint64_t Hash = hashLine(TheLine, 0xcbf29ce484222325ULL) >> 1;
-  auto Found = SharedLines.find(Hash);
-  if (Found != SharedLines.end() && matches(TheLine, Found->second)) {
-    Runs.back().push_back(Found->second);
-    return;
+  uint32_t Index = LastAdded == kNoRecord ? FirstInRun : NextInRun[LastAdded];
+  if (Index == kNoRecord || !matches(TheLine, Index)) {
+    // The two largest keys are the map's own markers.
+    uint64_t Hash = hashLine(TheLine, 0xcbf29ce484222325ULL) >> 1;
+    auto Found = SharedLines.find(Hash);
+    if (Found != SharedLines.end() && matches(TheLine, Found->second)) {
+      Index = Found->second;
+    } else {
+      Index = static_cast<uint32_t>(Lines.size());
+      Lines.emplace_back();
+      pack(TheLine, Index);
+      SharedLines[Hash] = Index;
+      NextInRun.resize(Lines.size(), kNoRecord);
+    }
   }
-  uint32_t Index = static_cast<uint32_t>(Lines.size());
-  Lines.emplace_back();
+  (LastAdded == kNoRecord ? FirstInRun : NextInRun[LastAdded]) = Index;
+  LastAdded = Index;
   Runs.back().push_back(Index);
-  pack(TheLine, Index);
-  SharedLines[Hash] = Index;
 }
 
 void TokenAnalyzer::consumeUnwrappedLine(const UnwrappedLine &TheLine) {

@@ -98,7 +98,10 @@ public:
 
   /// Stores Line, with its children, at the end of the last run.
   void addLine(const UnwrappedLine &Line);
-  void finishRun() { Runs.emplace_back(); }
+  void finishRun() {
+    Runs.emplace_back();
+    LastAdded = kNoRecord;
+  }
   /// Rebuilds the unwrapped line of record Index.
   void unpack(uint32_t Index, UnwrappedLine &Line) const;
   /// The annotated line of record Index, as the AnnotatedLine constructor
@@ -163,6 +166,13 @@ private:
   /// lines come out the same in every run, so a run shares the records of
   /// the runs before wherever its line equals one of theirs.
   oxil::DenseMap<uint64_t, uint32_t> SharedLines;
+  /// By top-level record, the record that came after it in the last run
+  /// that had it, and the first record of the last run: lines mostly come
+  /// in the same order in every run, so that is tried before the map.
+  static constexpr uint32_t kNoRecord = UINT32_MAX;
+  std::vector<uint32_t> NextInRun;
+  uint32_t FirstInRun = kNoRecord;
+  uint32_t LastAdded = kNoRecord;
   /// By record, the run number in which a pass that keeps the links last
   /// built it; 0 if none, or if a run that may change links came after.
   std::vector<uint32_t> BuiltInRun;

@@ -242,17 +242,20 @@ TEST(TokenAnalyzerTest, LaterRunsShareOnlyEqualLines) {
     RecordingAnalyzer Analyzer(Env, getOXILStyle(LK::Cpp));
     UnwrappedLine Changed = makeNestedLine(T);
     Changes[I](Changed);
-    for (int Run = 0; Run < 3; ++Run) {
+    // The line after the first differs in the middle run only.
+    UnwrappedLine Other = makeLine(0, {&T[6]});
+    const UnwrappedLine *Second[] = {&Changed, &Other, &Changed, &Changed};
+    for (const UnwrappedLine *Line : Second) {
       Analyzer.consumeUnwrappedLine(makeNestedLine(T));
-      Analyzer.consumeUnwrappedLine(Changed);
+      Analyzer.consumeUnwrappedLine(*Line);
       Analyzer.finishRun();
     }
     auto Runs = Analyzer.runs();
-    ASSERT_EQ(4u, Runs.size());
-    for (int Run = 0; Run < 3; ++Run) {
+    ASSERT_EQ(5u, Runs.size());
+    for (int Run = 0; Run < 4; ++Run) {
       ASSERT_EQ(2u, Runs[Run].size());
       expectSameLine(makeNestedLine(T), Runs[Run][0]);
-      expectSameLine(Changed, Runs[Run][1]);
+      expectSameLine(*Second[Run], Runs[Run][1]);
     }
   }
 }
