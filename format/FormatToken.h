@@ -100,8 +100,9 @@ public:
 
 /// The formatter's token. A plain record: the lexer fills it, the parser,
 /// the annotator and every pass read and change its fields. Tokens live in
-/// the lexer's arena; the pointers among them only point.
-struct FormatToken {
+/// the lexer's arena; the pointers among them only point. Each starts a
+/// cache line, so that its first lines hold the fields every run reads.
+struct alignas(64) FormatToken {
   FormatToken() = default;
   FormatToken(const FormatToken &) = delete;
   FormatToken &operator=(const FormatToken &) = delete;
@@ -188,31 +189,44 @@ struct FormatToken {
   }
 
   //===--------------------------------------------------------------------===//
-  // Data, in this order; the values are those of a new token.
+  // Data; the values are those of a new token. Every parsing run reads and
+  // links every token again, so what the parser reads and what linking a
+  // line writes come first, in the first kParserBytes bytes; the
+  // annotations and the layout's fields follow.
 
   Token Tok;                        // the raw token
   unsigned NewlinesBefore = 0;      // newlines in the whitespace before
+  unsigned OriginalColumn = 0;
+  oxil::StringRef TokenText; // the text as written, after trimming and merging
+  SourceRange WhitespaceRange; // the whitespace before the token
+  FormatToken *Previous = nullptr;
+  FormatToken *Next = nullptr;
+  TokenType Type = TokenType::Unknown;
+  BraceBlockKind BlockKind = BraceBlockKind::Unknown;
   bool HasUnescapedNewline = false; // a newline not escaped by a backslash
-  SourceRange WhitespaceRange;      // the whitespace before the token
-  unsigned LastNewlineOffset = 0;   // offset of its last newline
-  unsigned ColumnWidth = 0;         // width of the text (its first line)
-  unsigned LastLineColumnWidth = 0; // width of a multi-line text's last line
-  bool IsMultiline = false;         // the text holds a newline
   bool IsFirst = false;             // first token of the input
   bool MustBreakBefore = false;
-  oxil::StringRef TokenText; // the text as written, after trimming and merging
+  bool Finalized = false; // laid out; must not change
+  bool ContinuesLineCommentSection = false;
+  bool IsMultiline = false; // the text holds a newline
   bool IsUnterminatedLiteral = false;
-  BraceBlockKind BlockKind = BraceBlockKind::Unknown;
-  TokenType Type = TokenType::Unknown;
-  unsigned SpacesRequiredBefore = 0;
   bool CanBreakBefore = false;
+  std::unique_ptr<TokenRole> Role;
+  oxil::SmallVector<AnnotatedLine *, 1> Children; // child lines after it
+  unsigned LastNewlineOffset = 0;   // offset of its last newline
+  unsigned ColumnWidth = 0;         // width of the text (its first line)
+
+  unsigned LastLineColumnWidth = 0; // width of a multi-line text's last line
+  unsigned SpacesRequiredBefore = 0;
   bool ClosesTemplateDeclaration = false;
+  bool StartsBinaryExpression = false;
+  bool EndsBinaryExpression = false;
+  bool PartOfMultiVariableDeclStmt = false;
   unsigned ParameterCount = 0;      // on an opener: commas + 1, 0 when empty
   unsigned BlockParameterCount = 0; // on an opener: block braces inside
   tok::TokenKind ParentBracket = tok::unknown; // on an opener
   ParameterPackingKind PackingKind = ParameterPackingKind::Inconclusive;
   unsigned TotalLength = 0; // end column if the whole line stood on one line
-  unsigned OriginalColumn = 0;
   unsigned UnbreakableTailLength = 0;
   unsigned BindingStrength = 0;
   unsigned NestingLevel = 0;
@@ -223,22 +237,13 @@ struct FormatToken {
   unsigned ParameterIndex = 0;
   oxil::SmallVector<prec::Level, 4> FakeLParens; // fake '(' opening before
   unsigned FakeRParens = 0;                      // fake ')' closing after
-  bool StartsBinaryExpression = false;
-  bool EndsBinaryExpression = false;
   unsigned OperatorIndex = 0;
   FormatToken *NextOperator = nullptr;
-  bool PartOfMultiVariableDeclStmt = false;
-  bool ContinuesLineCommentSection = false;
   FormatToken *MatchingParen = nullptr;
-  FormatToken *Previous = nullptr;
-  // The links, the role, the child lines and the finalized flag sit
-  // together: every run links each token and clears its role and child
-  // lines, and the layout reads the flag along the links.
-  FormatToken *Next = nullptr;
-  std::unique_ptr<TokenRole> Role;
-  oxil::SmallVector<AnnotatedLine *, 1> Children; // child lines after it
-  bool Finalized = false; // laid out; must not change
   FormatDecision Decision = FormatDecision::Unformatted;
+
+  /// The bytes at the start of a token the parser reads.
+  static constexpr size_t kParserBytes = 128;
 
 private:
   template <typename A> bool startsSequenceInternal(A K1) const {

@@ -122,12 +122,13 @@ public:
     // Stay on the end-of-file token: look-aheads may ask once too often.
     if (Position + 1 < static_cast<int64_t>(Tokens.size()))
       ++Position;
-    // Every run reads every token again, and a token spans several cache
-    // lines: fetching a few tokens ahead hides the misses of a large text.
+    // Every run reads every token again: fetching a few tokens ahead hides
+    // the misses of a large text. The parser reads the token's first lines
+    // only.
     if (Position + PrefetchDistance < static_cast<int64_t>(Tokens.size())) {
       const char *Ahead =
           reinterpret_cast<const char *>(Tokens[Position + PrefetchDistance]);
-      for (size_t Offset = 0; Offset < sizeof(FormatToken); Offset += 64)
+      for (size_t Offset = 0; Offset < FormatToken::kParserBytes; Offset += 64)
         __builtin_prefetch(Ahead + Offset);
     }
     return Tokens[Position];
