@@ -12,6 +12,7 @@
 
 #include <cassert>
 #include <chrono>
+#include <new>
 
 namespace quorl {
 namespace format {
@@ -68,7 +69,25 @@ Environment::Environment(oxil::StringRef Code, oxil::StringRef FileName,
 
 ParsedText::ParsedText() : Runs(1) {}
 
-ParsedText::~ParsedText() = default;
+ParsedText::~ParsedText() {
+  // Each line's children are lines of the pool too.
+  for (AnnotatedLine *Line : LinePool) {
+    Line->Children.clear();
+    delete Line;
+  }
+}
+
+AnnotatedLine *ParsedText::newLine() const {
+  if (LinesInUse == LinePool.size()) {
+    LinePool.push_back(new AnnotatedLine());
+  } else {
+    AnnotatedLine *Line = LinePool[LinesInUse];
+    Line->Children.clear();
+    Line->~AnnotatedLine();
+    new (Line) AnnotatedLine();
+  }
+  return LinePool[LinesInUse++];
+}
 
 TokenAnalyzer::TokenAnalyzer(const Environment &Env, const FormatStyle &Style)
     : Style(Style), Env(Env),
@@ -230,7 +249,7 @@ bool ParsedText::keepsLinks(uint32_t Index, uint32_t Run, bool Trust) {
 
 AnnotatedLine *ParsedText::buildLine(uint32_t Index, bool Relink) const {
   const PackedLine &Packed = Lines[Index];
-  AnnotatedLine *Line = new AnnotatedLine();
+  AnnotatedLine *Line = newLine();
   Line->ReleasesTokens = false;
   Line->Level = Packed.Level;
   Line->MatchingOpeningBlockLineIndex = Packed.MatchingOpeningBlockLineIndex;
@@ -419,8 +438,7 @@ std::pair<tooling::Replacements, unsigned> TokenAnalyzer::process() {
     std::pair<tooling::Replacements, unsigned> RunResult =
         analyze(Annotator, AnnotatedLines, Lexer);
 
-    for (AnnotatedLine *Line : AnnotatedLines)
-      delete Line;
+    Parsed->recycleLines();
 
     // Runs over different branches may only agree where they overlap.
     for (const tooling::Replacement &R : RunResult.first) {

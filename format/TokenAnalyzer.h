@@ -121,6 +121,9 @@ public:
   /// Starts fetching the tokens of record Index, with its children's, into
   /// the cache.
   void prefetchLine(uint32_t Index) const;
+  /// Takes back every line built since the last call: the next run builds
+  /// its lines in their room.
+  void recycleLines() { LinesInUse = 0; }
   /// Clears the children and roles the built lines left on the tokens.
   void releaseTokens() const;
 
@@ -153,6 +156,8 @@ private:
 
   /// Stores Line, and its children recursively, into record Index.
   void pack(const UnwrappedLine &Line, uint32_t Index);
+  /// A new line, in the room of one an earlier run built if there is one.
+  AnnotatedLine *newLine() const;
   /// Whether record Index holds Line, with its children.
   bool matches(const UnwrappedLine &Line, uint32_t Index) const;
 
@@ -177,6 +182,11 @@ private:
   /// built it; 0 if none, or if a run that may change links came after.
   std::vector<uint32_t> BuiltInRun;
   uint32_t RunNumber = 0;
+  /// The lines built so far, owned here; the first LinesInUse belong to
+  /// the run being built. Each run builds as many lines again, so they are
+  /// made once rather than allocated and freed line by line in every run.
+  mutable std::vector<AnnotatedLine *> LinePool;
+  mutable size_t LinesInUse = 0;
 };
 
 /// The base of every pass. process() does, in order:
