@@ -30,7 +30,14 @@ class ExpressionParser {
 public:
   ExpressionParser(const FormatStyle &Style, const AdditionalKeywords &Keywords,
                    AnnotatedLine &Line)
-      : Style(Style), Keywords(Keywords), Current(Line.First) {}
+      : Style(Style), Keywords(Keywords), Current(Line.First) {
+    for (const FormatToken *Tok = Line.First; Tok; Tok = Tok->Next) {
+      int Level = computePrecedence(Tok);
+      Levels.push_back(static_cast<int8_t>(Level));
+      if (Level >= 0)
+        LevelsPresent |= 1u << Level;
+    }
+  }
 
   void parse(int Precedence = 0);
 
@@ -39,7 +46,7 @@ private:
     return Style.Language == LK::Java || Style.Language == LK::JavaScript;
   }
   int getCurrentPrecedence() const;
-  int computePrecedence() const;
+  int computePrecedence(const FormatToken *Tok) const;
   void addFakeParenthesis(FormatToken *Start, prec::Level Precedence);
   void parseConditionalExpr();
   void parseUnaryOperator();
@@ -50,9 +57,12 @@ private:
   FormatToken *Current;
   unsigned Depth = 0;
   // Each precedence level asks for the level of the same token again, and
-  // nothing the parse writes changes it: the last answer is kept.
-  mutable const FormatToken *PrecedenceOf = nullptr;
-  mutable int LastPrecedence = -1;
+  // nothing the parse writes changes it: the level of every token of the
+  // line is found once, in line order, Position being Current's index.
+  oxil::SmallVector<int8_t, 64> Levels;
+  size_t Position = 0;
+  // The levels some token of the line has (bit N for level N).
+  uint32_t LevelsPresent = 0;
 };
 
 } // namespace
@@ -79,9 +89,21 @@ void ExpressionParser::parse(int Precedence) {
     return;
   struct DepthGuard {
     unsigned &D;
+    unsigned Levels = 1;
     explicit DepthGuard(unsigned &D) : D(D) { ++D; }
-    ~DepthGuard() { --D; }
+    ~DepthGuard() { D -= Levels; }
   } Guard(Depth);
+
+  // A binary level that no token of the line has ends its loop right after
+  // its first operand, with nothing marked: it only hands the parse on to
+  // the next level, which is entered here at once, counting its depth.
+  // Near the depth limit a level does more, so there it is entered.
+  while (Precedence >= prec::LogicalOr && Precedence <= prec::PointerToMember &&
+         !(LevelsPresent & (1u << Precedence)) && Depth < MaxParseDepth) {
+    ++Precedence;
+    ++Depth;
+    ++Guard.Levels;
+  }
 
   // 3.
   if (Precedence == prec::Conditional) {
@@ -154,58 +176,54 @@ void ExpressionParser::parse(int Precedence) {
 int ExpressionParser::getCurrentPrecedence() const {
   if (!Current)
     return -1;
-  if (Current != PrecedenceOf) {
-    PrecedenceOf = Current;
-    LastPrecedence = computePrecedence();
-  }
-  return LastPrecedence;
+  return Levels[Position];
 }
 
-int ExpressionParser::computePrecedence() const {
-  const FormatToken *NextNonComment = Current->getNextNonComment();
+int ExpressionParser::computePrecedence(const FormatToken *Tok) const {
+  const FormatToken *NextNonComment = Tok->getNextNonComment();
   // 1.
-  if (Current->is(TokenType::ConditionalExpr))
+  if (Tok->is(TokenType::ConditionalExpr))
     return prec::Conditional;
   // 2. A key and its value.
-  if (NextNonComment && Current->is(TokenType::SelectorName) &&
+  if (NextNonComment && Tok->is(TokenType::SelectorName) &&
       (NextNonComment->isOneOf(TokenType::DictLiteral, TokenType::JsTypeColon) ||
        ((Style.Language == LK::Proto || Style.Language == LK::TextProto) &&
         NextNonComment->is(tok::less))))
     return prec::Assignment;
   // 3.
-  if (Current->isOneOf(TokenType::JsComputedPropertyName, TokenType::FatArrow))
+  if (Tok->isOneOf(TokenType::JsComputedPropertyName, TokenType::FatArrow))
     return prec::Assignment;
   // 4.
-  if (Current->is(TokenType::LambdaArrow))
+  if (Tok->is(TokenType::LambdaArrow))
     return prec::Comma;
   // 5.
-  if (Current->isOneOf(tok::semicolon, TokenType::InlineAsmColon,
+  if (Tok->isOneOf(tok::semicolon, TokenType::InlineAsmColon,
                        TokenType::SelectorName) ||
-      (Current->is(tok::comment) && NextNonComment &&
+      (Tok->is(tok::comment) && NextNonComment &&
        NextNonComment->is(TokenType::SelectorName)))
     return 0;
   // 6.
-  if (Current->is(TokenType::RangeBasedForLoopColon))
+  if (Tok->is(TokenType::RangeBasedForLoopColon))
     return prec::Comma;
   // 7.
-  if (isJavaOrJs() && Current->is(Keywords.kw_instanceof))
+  if (isJavaOrJs() && Tok->is(Keywords.kw_instanceof))
     return prec::Relational;
   // 8.
   if (Style.Language == LK::JavaScript &&
-      Current->isOneOf(Keywords.kw_in, Keywords.kw_as))
+      Tok->isOneOf(Keywords.kw_in, Keywords.kw_as))
     return prec::Relational;
   // The null-coalescing "??" of JavaScript and C# is one merged "?" token;
   // it joins its operands like "||", not as the start of a conditional.
-  if (Current->is(tok::question) && Current->TokenText == "??")
+  if (Tok->is(tok::question) && Tok->TokenText == "??")
     return prec::LogicalOr;
   // 9.
-  if (Current->is(TokenType::BinaryOperator) || Current->is(tok::comma))
-    return Current->getPrecedence();
+  if (Tok->is(TokenType::BinaryOperator) || Tok->is(tok::comma))
+    return Tok->getPrecedence();
   // 10.
-  if (Current->isOneOf(tok::period, tok::arrow))
+  if (Tok->isOneOf(tok::period, tok::arrow))
     return PrecedenceArrowAndPeriod;
   // 11.
-  if (isJavaOrJs() && Current->isOneOf(Keywords.kw_extends,
+  if (isJavaOrJs() && Tok->isOneOf(Keywords.kw_extends,
                                        Keywords.kw_implements,
                                        Keywords.kw_throws))
     return 0;
@@ -258,10 +276,14 @@ void ExpressionParser::parseUnaryOperator() {
 }
 
 void ExpressionParser::next(bool SkipPastLeadingComments) {
-  if (Current)
+  if (Current) {
     Current = Current->Next;
+    ++Position;
+  }
   while (Current &&
          (Current->NewlinesBefore == 0 || SkipPastLeadingComments) &&
-         Current->isTrailingComment())
+         Current->isTrailingComment()) {
     Current = Current->Next;
+    ++Position;
+  }
 }
