@@ -60,7 +60,7 @@ bool canVoteOnAlignment(const FormatToken &Tok) {
   bool DeclaratorAfter =
       Next->getIdentifierInfo() ||
       Next->isOneOf(tok::star, tok::ampersand, tok::ampersand_ampersand, tok::left_paren,
-                    tok::right_paren, tok::left_bracket, tok::greater, tok::comma,
+                    tok::right_paren, tok::left_bracket, tok::comma,
                     tok::ellipsis) ||
       Next->is(TokenType::TemplateCloser);
   return TypeBefore && DeclaratorAfter;

@@ -145,14 +145,20 @@ void FormatTokenLexer::readRawToken(FormatToken &Tok) {
       Tok.Tok.getLocation().getRawEncoding() - FileStart.getRawEncoding();
   Tok.TokenText = StringRef(Buffer.begin() + Offset, Tok.Tok.getLength());
 
-  // An unterminated string is still a string.
+  // An unterminated string is still a string, also after a literal prefix
+  // (u8, u, U, L, R).
   if (Tok.is(tok::unknown)) {
-    if (Tok.TokenText.startswith("\"")) {
+    StringRef Quoted = Tok.TokenText;
+    size_t PrefixLength = Quoted.find_first_not_of("uUL8R");
+    if (PrefixLength <= 3 && PrefixLength < Quoted.size() &&
+        (Quoted[PrefixLength] == '"' || Quoted[PrefixLength] == '\''))
+      Quoted = Quoted.drop_front(PrefixLength);
+    if (Quoted.startswith("\"")) {
       Tok.Tok.setKind(tok::string_literal);
       Tok.IsUnterminatedLiteral = true;
     } else if (Style.Language == LK::JavaScript && Tok.TokenText == "''") {
       Tok.Tok.setKind(tok::string_literal);
-    } else if (Tok.TokenText.startswith("'")) {
+    } else if (Quoted.startswith("'")) {
       // A quote left open runs to the end of its line; what follows must
       // not be joined onto that line, or a second run would read it as a
       // literal that closes there.

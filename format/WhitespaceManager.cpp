@@ -156,7 +156,9 @@ void WhitespaceManager::keepLinesThatMustNotBreak() {
     if (!StrayHash && !AfterBackslash)
       continue;
     C.NewlinesBefore = 0;
-    C.Spaces = 1;
+    // The end of the text needs no space, and a space there would be gone
+    // on the next run.
+    C.Spaces = Tok.is(tok::end_of_file) ? 0 : 1;
   }
 }
 

@@ -64,6 +64,10 @@ TEST(HostileInputTest, AnOpenQuoteEndsItsLine) {
       // Also when a prefix is merged with it.
       {LK::Java, "@\"\n;>", "@\"\n    ;\n>"},
       {LK::CSharp, "x = @\"\ny;", "x = @\"\n    y;"},
+      // Or when a literal prefix is lexed with it.
+      {LK::Cpp, "u8\"\na\na", "u8\"\n    a a"},
+      {LK::Cpp, "L'\na\na", "L'\n    a a"},
+      {LK::JavaScript, "U\"\na\na", "U\"\na\na"},
   };
   checkCases(std::begin(Cases), std::end(Cases));
 }
@@ -79,6 +83,8 @@ TEST(HostileInputTest, BreaksThatWouldChangeTheTextAreNotWritten) {
       {LK::Cpp, "{#{<", "{ #{\n    <"},
       {LK::Cpp, "a = \\ }", "a = \\ }"},
       {LK::CSharp, "\\ try", "\\ try"},
+      // At the end of the text nothing follows it, not even a space.
+      {LK::Cpp, "\\\\\n", "\\"},
       // Blanks between a backslash and the line break still splice.
       {LK::Java, "\\ \n try", "try"},
       {LK::Cpp, "#define X a \\ \n  b\nint y;\n", "#define X a b\nint y;\n"},
@@ -110,6 +116,8 @@ TEST(HostileInputTest, OnlyDeclaratorsVoteOnPointerAlignment) {
       {"r *::", "r* ::"},
       {"## &s", "##& s"},
       {"t *{", "t* {"},
+      // A '>' that closes no template is an operator.
+      {"a *>", "a* >"},
       // A line declaring several variables keeps its stars against the
       // names whatever the alignment; it does not vote.
       {"x*-*={a&e,", "x* - *= {\n  a &e,"},
