@@ -286,9 +286,20 @@ Formatter::analyze(TokenAnnotator &Annotator,
   // Steps 4 and 5.
   AffectedRangeMgr.computeAffectedLines(AnnotatedLines);
   assert(CalculatedEarly.size() == AnnotatedLines.size());
-  for (size_t I = 0, E = AnnotatedLines.size(); I < E; ++I)
-    if (!CalculatedEarly[I])
-      Annotator.calculateFormattingInformation(*AnnotatedLines[I]);
+  // The lines left are far apart by now: each fetches the next one's
+  // tokens before it is worked on.
+  auto FindLate = [&](size_t From) {
+    while (From < CalculatedEarly.size() && CalculatedEarly[From])
+      ++From;
+    return From;
+  };
+  size_t NextLate = FindLate(0);
+  while (NextLate < AnnotatedLines.size()) {
+    size_t I = NextLate;
+    NextLate = FindLate(I + 1);
+    prefetchLine(NextLate);
+    Annotator.calculateFormattingInformation(*AnnotatedLines[I]);
+  }
   CalculatedEarly.clear();
   Annotator.setCommentLineLevels(AnnotatedLines);
 

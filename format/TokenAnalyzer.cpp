@@ -358,6 +358,11 @@ TokenAnalyzer::storedRuns() const {
   return Result;
 }
 
+void TokenAnalyzer::prefetchLine(size_t Index) const {
+  if (CurrentRun && Index < CurrentRun->size())
+    Parsed->prefetchLine((*CurrentRun)[Index]);
+}
+
 bool TokenAnalyzer::annotationMayChangeKinds(
     oxil::ArrayRef<FormatToken *> Tokens) {
   for (const FormatToken *Tok : Tokens)
@@ -430,13 +435,15 @@ std::pair<tooling::Replacements, unsigned> TokenAnalyzer::process() {
         lineAnnotated(Annotator, *AnnotatedLines.back());
       }
     }
+    Timer.charge(StageTimes.Annotate);
+
+    CurrentRun = &Parsed->Runs[Run];
+    std::pair<tooling::Replacements, unsigned> RunResult =
+        analyze(Annotator, AnnotatedLines, Lexer);
+    CurrentRun = nullptr;
     // A run's records are not read again, unless the parse is handed on.
     if (!KeepTokens)
       std::vector<uint32_t>().swap(Parsed->Runs[Run]);
-    Timer.charge(StageTimes.Annotate);
-
-    std::pair<tooling::Replacements, unsigned> RunResult =
-        analyze(Annotator, AnnotatedLines, Lexer);
 
     Parsed->recycleLines();
 

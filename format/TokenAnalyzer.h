@@ -248,6 +248,10 @@ protected:
   /// Whether analyze leaves every token as it found it, so that the parse
   /// can serve the next pass when the text stays the same.
   virtual bool analyzeKeepsTokens() const { return false; }
+  /// While analyze runs: starts fetching the tokens of the run's top-level
+  /// line Index into the cache, for a walk that goes back to lines whose
+  /// tokens the annotation of the whole run has pushed out.
+  void prefetchLine(size_t Index) const;
 
   FormatStyle Style;
   const Environment &Env;
@@ -256,6 +260,8 @@ protected:
 
 private:
   std::unique_ptr<ParsedText> Parsed;
+  /// The records of the run analyze is working on, or null.
+  const std::vector<uint32_t> *CurrentRun = nullptr;
   /// Set by process when the pass left the tokens as the parser did.
   bool KeptTokens = false;
 };
