@@ -132,6 +132,12 @@ AnnotatedLine *LineJoiner::getNextMergedLine(bool DryRun,
   if (Next == End)
     return nullptr;
   AnnotatedLine *Current = *Next;
+  // Each line's first and last tokens are read long after the run's
+  // annotation: those of a line a few ahead are fetched meanwhile.
+  if (End - Next > 4) {
+    __builtin_prefetch(Next[4]->First);
+    __builtin_prefetch(Next[4]->Last);
+  }
   IndentTracker.nextLine(*Current);
   unsigned MergedLines = tryFitMultipleLinesInOne(IndentTracker, Next, End);
   // Without a column limit the input's breaks stay.

@@ -71,6 +71,10 @@ void TokenAnnotator::setCommentLineLevels(
   const AnnotatedLine *NextNonCommentLine = nullptr;
   for (auto I = Lines.rbegin(), E = Lines.rend(); I != E; ++I) {
     AnnotatedLine &Line = **I;
+    // The walk reads one token of each line of a whole run, long after
+    // the run's annotation: the line a few ahead is fetched meanwhile.
+    if (E - I > 8)
+      __builtin_prefetch(I[8]->First);
     // 1.
     bool CommentLine = true;
     for (const FormatToken *Tok = Line.First; Tok; Tok = Tok->Next) {
