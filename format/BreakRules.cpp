@@ -111,12 +111,20 @@ bool breakWouldEndMacroLine(const AnnotatedLine &Line,
   if (Style.Language == LK::JavaScript || Line.InPPDirective)
     return false;
   const FormatToken *Macro = Line.First;
-  if (Right.Previous != Macro || Macro->isNot(tok::identifier) ||
-      Macro->TokenText.size() < 5)
+  if (Macro->isNot(tok::identifier))
     return false;
   for (char C : Macro->TokenText)
     if (C >= 'a' && C <= 'z')
       return false;
+  // After a called macro the break stays, unless an increment or decrement
+  // follows: after the call it is postfix, at the start of the next run's
+  // line prefix, and spaced otherwise.
+  const FormatToken *Paren = Macro->Next;
+  if (Paren && Paren->is(tok::left_paren) && Paren->MatchingParen &&
+      Right.Previous == Paren->MatchingParen)
+    return Right.isOneOf(tok::plus_plus, tok::minus_minus);
+  if (Right.Previous != Macro || Macro->TokenText.size() < 5)
+    return false;
   return !Right.isOneOf(
       tok::semicolon, tok::left_brace, tok::left_bracket, tok::period,
       tok::period_star, tok::arrow, tok::arrow_star, tok::less, tok::greater,

@@ -115,27 +115,27 @@ static void syncRawToken(FormatToken &Tok, SourceLocation TextStart) {
   Tok.Tok.setLength(static_cast<unsigned>(Tok.TokenText.size()));
 }
 
-void FormatTokenLexer::measureText(FormatToken &Tok, unsigned StartColumn) {
+unsigned FormatTokenLexer::measureText(FormatToken &Tok,
+                                       unsigned StartColumn) {
   StringRef Text = Tok.TokenText;
   size_t FirstNewline = Text.find('\n');
-  if (FirstNewline == StringRef::npos) {
-    Tok.ColumnWidth =
-        encoding::columnWidthWithTabs(Text, StartColumn, Style.TabWidth,
-                                      Encoding);
-    return;
-  }
+  StringRef FirstLine = Text.substr(0, FirstNewline);
+  unsigned InputWidth = encoding::columnWidthWithTabs(
+      FirstLine, StartColumn, Style.TabWidth, Encoding);
+  // A tab inside the token is as wide as the column the layout puts it at;
+  // the width it has in the input would make the layout turn on the layout
+  // of the run before. The layout takes its width at a tab stop instead.
+  Tok.ColumnWidth =
+      FirstLine.find('\t') == StringRef::npos
+          ? InputWidth
+          : encoding::columnWidthWithTabs(FirstLine, 0, Style.TabWidth,
+                                          Encoding);
+  if (FirstNewline == StringRef::npos)
+    return InputWidth;
   Tok.IsMultiline = true;
-  Tok.ColumnWidth = encoding::columnWidthWithTabs(
-      Text.substr(0, FirstNewline), StartColumn, Style.TabWidth, Encoding);
   Tok.LastLineColumnWidth = encoding::columnWidthWithTabs(
       Text.substr(Text.find_last_of('\n') + 1), 0, Style.TabWidth, Encoding);
-}
-
-/// The column just after Tok, whose width was measured from its original
-/// column.
-static unsigned columnAfter(const FormatToken &Tok) {
-  return Tok.IsMultiline ? Tok.LastLineColumnWidth
-                         : Tok.OriginalColumn + Tok.ColumnWidth;
+  return InputWidth;
 }
 
 void FormatTokenLexer::readRawToken(FormatToken &Tok) {
@@ -387,11 +387,11 @@ FormatToken *FormatTokenLexer::getNextToken() {
     break;
   }
 
-  measureText(*FormatTok, Column);
+  unsigned InputWidth = measureText(*FormatTok, Column);
   if (FormatTok->IsMultiline)
     Column = FormatTok->LastLineColumnWidth;
   else
-    Column += FormatTok->ColumnWidth;
+    Column += InputWidth;
 
   if (isCppOrObjC(Style)) {
     const FormatToken *Prev = Tokens.empty() ? nullptr : Tokens.back();
@@ -871,8 +871,11 @@ void FormatTokenLexer::handleTemplateStrings() {
   BacktickToken->TokenText = StringRef(Begin, Ptr - Begin);
   BacktickToken->Tok.setLength(static_cast<unsigned>(Ptr - Begin));
   BacktickToken->Tok.setLiteralData(Begin);
-  measureText(*BacktickToken, BacktickToken->OriginalColumn);
-  Column = columnAfter(*BacktickToken);
+  unsigned InputWidth =
+      measureText(*BacktickToken, BacktickToken->OriginalColumn);
+  Column = BacktickToken->IsMultiline
+               ? BacktickToken->LastLineColumnWidth
+               : BacktickToken->OriginalColumn + InputWidth;
   resetLexer(offsetOf(Ptr));
 }
 

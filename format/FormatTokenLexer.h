@@ -90,9 +90,10 @@ private:
   FormatToken *mergeNewest(unsigned N);
   /// The offset in the buffer of a pointer into it.
   unsigned offsetOf(const char *Ptr) const;
-  /// Sets Tok's width from its text at column StartColumn, for text that
-  /// may span lines.
-  void measureText(FormatToken &Tok, unsigned StartColumn);
+  /// Sets Tok's widths from its text, for text that may span lines;
+  /// returns the width of its first line at column StartColumn, where the
+  /// input has it.
+  unsigned measureText(FormatToken &Tok, unsigned StartColumn);
 
   FormatToken *FormatTok = nullptr;
   bool IsFirstToken = true;

@@ -282,6 +282,20 @@ TEST(HostileInputTest, WhatTheInputLayoutDecidesTheOutputKeeps) {
       // not aligned with it, where the next run would take it into the
       // directive.
       {LK::Cpp, "#define a=//\n//", "#define a = //\n//"},
+      // A tab inside a token is measured the same wherever the input has
+      // the token, so the layout does not turn on the run before's.
+      {LK::Cpp,
+       "aaaaaaa(aaaaa%a-aaaaaaaa)aa - a-0aaaaaaaaaaaaa"
+       "\"aaaaaaaaa\taaaaaaaaaaaa",
+       "aaaaaaa(aaaaa % a - aaaaaaaa) aa - a -\n"
+       "    0aaaaaaaaaaaaa \"aaaaaaaaa\taaaaaaaaaaaa"},
+      // No break between a called all-caps macro that starts the line and
+      // an increment after it: on the next run's line it would be prefix.
+      {LK::Cpp,
+       "FOO(a) --bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb"
+       "bbbbbbbbbbbbb",
+       "FOO(a) --bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb"
+       "bbbbbbbbbbbbb"},
       // No line break where the next run would insert a semicolon.
       {LK::JavaScript,
        "S0000000000000000000000000000000000000000000000000000000000000000000"
