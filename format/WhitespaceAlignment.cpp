@@ -390,7 +390,8 @@ void WhitespaceManager::alignTrailingComments() {
     // its sequence: moved to that comment's column it would continue the
     // directive on the next run.
     bool AfterDirective = false;
-    if (C.NewlinesBefore > 0 && !C.Tok->Previous && I > 0 &&
+    if (C.NewlinesBefore > 0 && I > 0 &&
+        C.Tok->Previous != Changes[I - 1].Tok &&
         C.Tok->OriginalColumn < Changes[I - 1].Tok->OriginalColumn) {
       unsigned LineStart = I - 1;
       while (LineStart > 0 && (Changes[LineStart].NewlinesBefore == 0 ||

@@ -282,6 +282,7 @@ TEST(HostileInputTest, WhatTheInputLayoutDecidesTheOutputKeeps) {
       // not aligned with it, where the next run would take it into the
       // directive.
       {LK::Cpp, "#define a=//\n//", "#define a = //\n//"},
+      {LK::Cpp, "a\n#define a=//\n//", "a\n#define a = //\n    //"},
       // A tab inside a token is measured the same wherever the input has
       // the token, so the layout does not turn on the run before's.
       {LK::Cpp,
