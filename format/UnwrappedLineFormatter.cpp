@@ -562,8 +562,16 @@ unsigned UnwrappedLineFormatter::format(
 
       NextLine = Joiner.getNextMergedLine(DryRun, IndentTracker);
       unsigned ColumnLimit = getColumnLimit(TheLine.InPPDirective, NextLine);
+      // Line comments continuing the section at the end of the line start
+      // lines of their own in every layout: the line fits when what comes
+      // before them does, as it did when they stood on lines of their own.
+      const FormatToken *LastOnLine = TheLine.Last;
+      while (LastOnLine->is(TokenType::LineComment) &&
+             LastOnLine->MustBreakBefore && LastOnLine->Previous &&
+             LastOnLine->Previous->is(TokenType::LineComment))
+        LastOnLine = LastOnLine->Previous;
       bool FitsIntoOneLine =
-          TheLine.Last->TotalLength + Indent <= ColumnLimit ||
+          LastOnLine->TotalLength + Indent <= ColumnLimit ||
           (TheLine.Type == LineType::Import &&
            (Style.Language != FormatStyle::LanguageKind::JavaScript ||
             !Style.JavaScriptWrapImports)) ||

@@ -283,6 +283,10 @@ TEST(HostileInputTest, WhatTheInputLayoutDecidesTheOutputKeeps) {
       // directive.
       {LK::Cpp, "#define a=//\n//", "#define a = //\n//"},
       {LK::Cpp, "a\n#define a=//\n//", "a\n#define a = //\n    //"},
+      // Comments continuing the section at the end of a line do not keep
+      // the code before them from staying on one line.
+      {LK::Cpp, "enum X {a}; //\n              //\nint b;\n",
+       "enum X { a }; //\n              //\nint b;\n"},
       // A tab inside a token is measured the same wherever the input has
       // the token, so the layout does not turn on the run before's.
       {LK::Cpp,
