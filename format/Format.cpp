@@ -18,6 +18,7 @@
 #include "format/JavaScriptImportSorter.h"
 #include "format/JavaScriptRequoter.h"
 #include "format/NamespaceEndCommentsFixer.h"
+#include "format/StyleDerivation.h"
 #include "format/TokenAnalyzer.h"
 #include "format/TokenAnnotator.h"
 #include "format/UnwrappedLineFormatter.h"
@@ -40,90 +41,6 @@ namespace quorl {
 namespace format {
 
 namespace {
-
-/// Whether the star or ampersand Tok stands between a type and what it
-/// declares, so that the side it is written against is a choice the
-/// layout repeats. Against anything else (an operator, a brace, a '#') the
-/// spacing rules decide its spaces, and a vote there could turn on the
-/// text a run itself wrote.
-bool canVoteOnAlignment(const FormatToken &Tok) {
-  const FormatToken *Prev = Tok.Previous, *Next = Tok.Next;
-  if (!Prev || !Next)
-    return false;
-  // One spelled as a word ("and", "bitand") has blanks on both sides under
-  // either alignment.
-  if (!Tok.TokenText.empty() && oxil::isAlpha(Tok.TokenText[0]))
-    return false;
-  bool TypeBefore = Prev->getIdentifierInfo() ||
-                    Prev->isOneOf(tok::greater, tok::right_paren) ||
-                    Prev->is(TokenType::TemplateCloser);
-  bool DeclaratorAfter =
-      Next->getIdentifierInfo() ||
-      Next->isOneOf(tok::star, tok::ampersand, tok::ampersand_ampersand, tok::left_paren,
-                    tok::right_paren, tok::left_bracket, tok::comma,
-                    tok::ellipsis) ||
-      Next->is(TokenType::TemplateCloser);
-  return TypeBefore && DeclaratorAfter;
-}
-
-/// The sum of the votes of the pointers and references declared in the
-/// line and its children: +1 for a star written against the name, -1 for
-/// one written against the type.
-int countVariableAlignments(const AnnotatedLine &Line) {
-  auto HasWhitespaceBefore = [](const FormatToken &Tok) {
-    return Tok.WhitespaceRange.getBegin() != Tok.WhitespaceRange.getEnd();
-  };
-  int AlignmentDiff = 0;
-  for (const AnnotatedLine *Child : Line.Children)
-    AlignmentDiff += countVariableAlignments(*Child);
-  // A line declaring several variables writes its stars against the names
-  // under either alignment: a vote there would only repeat the layout of
-  // the run before.
-  if (Line.IsMultiVariableDeclStmt)
-    return AlignmentDiff;
-  for (const FormatToken *Tok = Line.First; Tok && Tok->Next;
-       Tok = Tok->Next) {
-    if (!Tok->is(TokenType::PointerOrReference) || !canVoteOnAlignment(*Tok))
-      continue;
-    bool SpaceBefore = HasWhitespaceBefore(*Tok);
-    bool SpaceAfter = HasWhitespaceBefore(*Tok->Next);
-    // A line break beside the star is the layout's, on either side: the
-    // side on the star's line votes alone.
-    bool BreakBefore = Tok->NewlinesBefore > 0;
-    bool BreakAfter = Tok->Next->NewlinesBefore > 0;
-    if (BreakBefore && BreakAfter)
-      continue;
-    if (BreakAfter)
-      SpaceAfter = !SpaceBefore;
-    if (BreakBefore)
-      SpaceBefore = !SpaceAfter;
-    if (SpaceBefore && !SpaceAfter)
-      ++AlignmentDiff;
-    if (!SpaceBefore && SpaceAfter)
-      --AlignmentDiff;
-  }
-  return AlignmentDiff;
-}
-
-/// Whether the lines hold something C++03 would read differently: "<::"
-/// (a digraph there) or ">>" closing two template lists.
-bool hasCpp03IncompatibleFormat(const SmallVectorImpl<AnnotatedLine *> &Lines) {
-  for (const AnnotatedLine *Line : Lines) {
-    if (hasCpp03IncompatibleFormat(Line->Children))
-      return true;
-    for (const FormatToken *Tok = Line->First->Next; Tok; Tok = Tok->Next) {
-      if (Tok->WhitespaceRange.getBegin() != Tok->WhitespaceRange.getEnd())
-        continue;
-      if (Tok->is(tok::colon_colon) &&
-          Tok->Previous->is(TokenType::TemplateOpener))
-        return true;
-      if (Tok->is(TokenType::TemplateCloser) &&
-          Tok->Previous->is(TokenType::TemplateCloser))
-        return true;
-    }
-  }
-  return false;
-}
 
 /// The formatting pass.
 class Formatter : public TokenAnalyzer {
@@ -148,7 +65,9 @@ protected:
   void lineAnnotated(TokenAnnotator &Annotator, AnnotatedLine &Line) override {
     if (Style.DerivePointerAlignment)
       AlignmentVotes += countVariableAlignments(Line);
-    countPackingVotes(Line);
+    // Only the annotation writes the packing, so counting as each line is
+    // annotated sees what a walk over the whole run after it would.
+    countPackingVotes(Line, HasBinPackedFunction, HasOnePerLineFunction);
     // Whether an earlier run laid the line out is read here, while its
     // tokens are at hand, rather than when the layout reaches it.
     if (!PenaltyNeeded)
@@ -163,9 +82,6 @@ private:
   /// Steps 1 to 3: bin-packing, pointer alignment and standard from the
   /// text.
   void deriveLocalStyle(const SmallVectorImpl<AnnotatedLine *> &Lines);
-  /// The bin-packing votes of one top-level line, read from the packing
-  /// its annotation found.
-  void countPackingVotes(const AnnotatedLine &Line);
   /// Whether the formatting information of a just annotated line may be
   /// computed before the run's style is derived: the standard is known and
   /// no pointer or reference in it reads the alignment still to be voted.
@@ -191,24 +107,6 @@ private:
   std::optional<bool> UsesCRLF;
   FinishedLines Finished;
 };
-
-void Formatter::countPackingVotes(const AnnotatedLine &Line) {
-  // One bin-packed list settles the vote, so the walk stops there. Only
-  // the annotation writes the packing, so counting as each line is
-  // annotated, while its tokens are at hand, sees what a walk over the
-  // whole run after it would.
-  if (HasBinPackedFunction || !Line.First->Next)
-    return;
-  for (const FormatToken *Tok = Line.First->Next; Tok != Line.Last;
-       Tok = Tok->Next) {
-    if (Tok->PackingKind == ParameterPackingKind::BinPacked) {
-      HasBinPackedFunction = true;
-      return;
-    }
-    if (Tok->PackingKind == ParameterPackingKind::OnePerLine)
-      HasOnePerLineFunction = true;
-  }
-}
 
 /// Whether a token of the line or of its child lines is a star or an
 /// ampersand, the only tokens whose spacing and breaking read the pointer

@@ -36,6 +36,7 @@
 #include "format/FormatStyle.h"
 #include "format/FormatToken.h"
 #include "format/FormatTokenLexer.h"
+#include "format/StyleDerivation.h"
 #include "format/TokenAnalyzer.h"
 #include "format/TokenAnnotator.h"
 #include "format/UnwrappedLineFormatter.h"
@@ -64,75 +65,6 @@ struct Options {
   bool Search = false;
   bool Tokens = false;
 };
-
-// The formatting pass derives these from the text before laying it out;
-// they are repeated here as the pass does them, since the layout reads
-// them.
-
-bool canVoteOnAlignment(const FormatToken &Tok) {
-  const FormatToken *Prev = Tok.Previous, *Next = Tok.Next;
-  if (!Prev || !Next)
-    return false;
-  bool TypeBefore = Prev->getIdentifierInfo() ||
-                    Prev->isOneOf(tok::greater, tok::right_paren) ||
-                    Prev->is(TokenType::TemplateCloser);
-  bool DeclaratorAfter =
-      Next->getIdentifierInfo() ||
-      Next->isOneOf(tok::star, tok::ampersand, tok::ampersand_ampersand,
-                    tok::left_paren, tok::right_paren, tok::left_bracket,
-                    tok::greater, tok::comma, tok::ellipsis) ||
-      Next->is(TokenType::TemplateCloser);
-  return TypeBefore && DeclaratorAfter;
-}
-
-int countVariableAlignments(const AnnotatedLine &Line) {
-  auto HasWhitespaceBefore = [](const FormatToken &Tok) {
-    return Tok.WhitespaceRange.getBegin() != Tok.WhitespaceRange.getEnd();
-  };
-  int Diff = 0;
-  for (const AnnotatedLine *Child : Line.Children)
-    Diff += countVariableAlignments(*Child);
-  if (Line.IsMultiVariableDeclStmt)
-    return Diff;
-  for (const FormatToken *Tok = Line.First; Tok && Tok->Next;
-       Tok = Tok->Next) {
-    if (!Tok->is(TokenType::PointerOrReference) || !canVoteOnAlignment(*Tok))
-      continue;
-    bool SpaceBefore = HasWhitespaceBefore(*Tok);
-    bool SpaceAfter = HasWhitespaceBefore(*Tok->Next);
-    bool BreakBefore = Tok->NewlinesBefore > 0;
-    bool BreakAfter = Tok->Next->NewlinesBefore > 0;
-    if (BreakBefore && BreakAfter)
-      continue;
-    if (BreakAfter)
-      SpaceAfter = !SpaceBefore;
-    if (BreakBefore)
-      SpaceBefore = !SpaceAfter;
-    if (SpaceBefore && !SpaceAfter)
-      ++Diff;
-    if (!SpaceBefore && SpaceAfter)
-      --Diff;
-  }
-  return Diff;
-}
-
-bool hasCpp03IncompatibleFormat(const SmallVectorImpl<AnnotatedLine *> &Lines) {
-  for (const AnnotatedLine *Line : Lines) {
-    if (hasCpp03IncompatibleFormat(Line->Children))
-      return true;
-    for (const FormatToken *Tok = Line->First->Next; Tok; Tok = Tok->Next) {
-      if (Tok->WhitespaceRange.getBegin() != Tok->WhitespaceRange.getEnd())
-        continue;
-      if (Tok->is(tok::colon_colon) &&
-          Tok->Previous->is(TokenType::TemplateOpener))
-        return true;
-      if (Tok->is(TokenType::TemplateCloser) &&
-          Tok->Previous->is(TokenType::TemplateCloser))
-        return true;
-    }
-  }
-  return false;
-}
 
 /// One token placed by a replay.
 struct Step {
@@ -226,21 +158,8 @@ private:
 void LayoutCost::deriveLocalStyle(
     const SmallVectorImpl<AnnotatedLine *> &Lines) {
   bool BinPacked = false, OnePerLine = false;
-  for (const AnnotatedLine *Line : Lines) {
-    if (BinPacked)
-      break;
-    if (!Line->First->Next)
-      continue;
-    for (const FormatToken *Tok = Line->First->Next; Tok != Line->Last;
-         Tok = Tok->Next) {
-      if (Tok->PackingKind == ParameterPackingKind::BinPacked) {
-        BinPacked = true;
-        break;
-      }
-      if (Tok->PackingKind == ParameterPackingKind::OnePerLine)
-        OnePerLine = true;
-    }
-  }
+  for (const AnnotatedLine *Line : Lines)
+    countPackingVotes(*Line, BinPacked, OnePerLine);
   BinPackInconclusive = BinPacked || !OnePerLine;
   if (Style.DerivePointerAlignment)
     Style.PointerAlignment = Votes > 0
