@@ -360,7 +360,7 @@ void WhitespaceManager::alignTrailingComments() {
     // above; only while the layout keeps it there, or the next run would
     // read its new column and decide otherwise.
     bool WasAlignedWithNextLine = false;
-    if (C.NewlinesBefore == 1) {
+    if (C.NewlinesBefore == 1 && !C.Tok->ContinuesLineCommentSection) {
       if (NextNonComment <= I) {
         NextNonComment = I + 1;
         while (NextNonComment != E &&
@@ -385,14 +385,16 @@ void WhitespaceManager::alignTrailingComments() {
       }
     }
 
-    // A comment on the line after a directive's trailing comment, not part
-    // of the directive and left of that comment in the input, stays out of
-    // its sequence: moved to that comment's column it would continue the
-    // directive on the next run.
+    // A comment on the line after a directive's trailing comment and not
+    // part of the directive stays out of its sequence: moved to that
+    // comment's column it would continue the directive on the next run. A
+    // comment alone on its line that the input has at that column already
+    // (a directive's comment carried on below it) keeps its place there.
     bool AfterDirective = false;
     if (C.NewlinesBefore > 0 && I > 0 &&
         C.Tok->Previous != Changes[I - 1].Tok &&
-        C.Tok->OriginalColumn < Changes[I - 1].Tok->OriginalColumn) {
+        (C.Tok->Previous ||
+         C.Tok->OriginalColumn < Changes[I - 1].Tok->OriginalColumn)) {
       unsigned LineStart = I - 1;
       while (LineStart > 0 && (Changes[LineStart].NewlinesBefore == 0 ||
                                Changes[LineStart].ContinuesPPDirective))

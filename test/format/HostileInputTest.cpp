@@ -354,6 +354,13 @@ TEST(HostileInputTest, WhatTheInputLayoutDecidesTheOutputKeepsUnderAnyStyle) {
        "{\n  0aaaaaaa0aaa0a0aaaaaa  //\n                         //\n"
        "  //aaaaaaaaa0aaaa0aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\n"
        "  //aa0aaaaaaa0aa0aaaaaaa"},
+      // A comment continuing a section is not taken for one standing with
+      // the next line's code when the layout indents that line below it.
+      {"BasedOnStyle: Google", "aa=//\n//\n a",
+       "aa =  //\n      //\n    a"},
+      // One ending a line a directive interrupted stays out of the
+      // directive comment's alignment, whatever its input column.
+      {"BasedOnStyle: Google", "a\n#//\n//", "a\n#//\n    //"},
       // A comment continuing the section at the end of a line costs the
       // same in every layout of the code before it.
       {"BasedOnStyle: Google",
