@@ -150,8 +150,12 @@ void FormatTokenLexer::readRawToken(FormatToken &Tok) {
   if (Tok.is(tok::unknown)) {
     StringRef Quoted = Tok.TokenText;
     size_t PrefixLength = Quoted.find_first_not_of("uUL8R");
+    // After a prefix only a quote that runs to the end of the line: one
+    // closed again (an invalid raw string such as R"") is no open quote.
     if (PrefixLength <= 3 && PrefixLength < Quoted.size() &&
-        (Quoted[PrefixLength] == '"' || Quoted[PrefixLength] == '\''))
+        (Quoted[PrefixLength] == '"' || Quoted[PrefixLength] == '\'') &&
+        (PrefixLength + 1 == Quoted.size() ||
+         Quoted.back() != Quoted[PrefixLength]))
       Quoted = Quoted.drop_front(PrefixLength);
     if (Quoted.startswith("\"")) {
       Tok.Tok.setKind(tok::string_literal);
