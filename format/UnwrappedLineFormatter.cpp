@@ -670,9 +670,13 @@ void UnwrappedLineFormatter::formatFirstToken(
   if (RootToken.IsFirst && !RootToken.HasUnescapedNewline)
     Newlines = 0;
 
-  // Step 6: none after a block's "{" unless kept by the style.
+  // Step 6: none after a block's "{" unless kept by the style. A "{" that
+  // only comes after this line in the text (the line a directive
+  // interrupted goes on there) is not before it.
   if (!Style.KeepEmptyLinesAtTheStartOfBlocks && PreviousLine &&
       PreviousLine->Last->is(tok::left_brace) &&
+      SourceMgr.isBeforeInTranslationUnit(PreviousLine->Last->Tok.getLocation(),
+                                          RootToken.Tok.getLocation()) &&
       !PreviousLine->startsWithNamespace() &&
       !startsExternCBlock(*PreviousLine))
     Newlines = 1;

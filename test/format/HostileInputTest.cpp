@@ -363,6 +363,9 @@ TEST(HostileInputTest, WhatTheInputLayoutDecidesTheOutputKeepsUnderAnyStyle) {
       // One ending a line a directive interrupted stays out of the
       // directive comment's alignment, whatever its input column.
       {"BasedOnStyle: Google", "a\n#//\n//", "a\n#//\n    //"},
+      // The empty line before a directive that interrupts a line stays,
+      // though the interrupted line ends in a '{' after the directive.
+      {"BasedOnStyle: Google", " )//\n//\n\n#\n{", " )//\n  //\n\n#\n{"},
       // A comment continuing the section at the end of a line costs the
       // same in every layout of the code before it.
       {"BasedOnStyle: Google",
