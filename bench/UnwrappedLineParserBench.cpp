@@ -23,6 +23,7 @@ namespace {
 class CountingConsumer : public UnwrappedLineConsumer {
 public:
   void consumeUnwrappedLine(const UnwrappedLine &) override { ++Lines; }
+  void setMatchingClosingBlockLine(size_t, size_t) override {}
   void finishRun() override {}
   int64_t Lines = 0;
 };

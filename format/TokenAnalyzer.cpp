@@ -10,6 +10,7 @@
 #include "support/Error.h"
 #include "support/raw_ostream.h"
 
+#include <algorithm>
 #include <cassert>
 #include <chrono>
 #include <new>
@@ -324,11 +325,16 @@ void ParsedText::addLine(const UnwrappedLine &TheLine) {
   }
   (LastAdded == kNoRecord ? FirstInRun : NextInRun[LastAdded]) = Index;
   LastAdded = Index;
-  Runs.back().push_back(Index);
+  Runs.back().Records.push_back(Index);
 }
 
 void TokenAnalyzer::consumeUnwrappedLine(const UnwrappedLine &TheLine) {
   Parsed->addLine(TheLine);
+}
+
+void TokenAnalyzer::setMatchingClosingBlockLine(size_t Line,
+                                                size_t ClosingLine) {
+  Parsed->setMatchingClosingBlockLine(Line, ClosingLine);
 }
 
 void TokenAnalyzer::finishRun() { Parsed->finishRun(); }
@@ -348,19 +354,22 @@ std::unique_ptr<ParsedText> TokenAnalyzer::takeParse() {
 oxil::SmallVector<oxil::SmallVector<UnwrappedLine, 16>, 2>
 TokenAnalyzer::storedRuns() const {
   oxil::SmallVector<oxil::SmallVector<UnwrappedLine, 16>, 2> Result;
-  for (const std::vector<uint32_t> &Run : Parsed->Runs) {
+  for (const ParsedText::StoredRun &Run : Parsed->Runs) {
     Result.emplace_back();
-    for (uint32_t Index : Run) {
+    for (uint32_t Index : Run.Records) {
       Result.back().emplace_back();
       Parsed->unpack(Index, Result.back().back());
     }
+    for (const std::pair<uint32_t, uint32_t> &Closing : Run.Closings)
+      Result.back()[Closing.first].MatchingClosingBlockLineIndex =
+          Closing.second;
   }
   return Result;
 }
 
 void TokenAnalyzer::prefetchLine(size_t Index) const {
-  if (CurrentRun && Index < CurrentRun->size())
-    Parsed->prefetchLine((*CurrentRun)[Index]);
+  if (CurrentRun && Index < CurrentRun->Records.size())
+    Parsed->prefetchLine(CurrentRun->Records[Index]);
 }
 
 bool TokenAnalyzer::annotationMayChangeKinds(
@@ -407,7 +416,7 @@ std::pair<tooling::Replacements, unsigned> TokenAnalyzer::process() {
     Parser.parse();
     Timer.charge(StageTimes.Parse);
   }
-  assert(Parsed->Runs.back().empty());
+  assert(Parsed->Runs.back().Records.empty());
   AffectedRangeMgr.noteTokens(Parsed->AllTokens);
   FormatTokenLexer &Lexer = *Parsed->Lexer;
   bool Annotate = needsAnnotation(Parsed->AllTokens);
@@ -420,7 +429,15 @@ std::pair<tooling::Replacements, unsigned> TokenAnalyzer::process() {
   for (size_t Run = 0, E = Parsed->Runs.size() - 1; Run < E; ++Run) {
     TokenAnnotator Annotator(Style, Lexer.getKeywords());
     oxil::SmallVector<AnnotatedLine *, 16> AnnotatedLines;
-    const std::vector<uint32_t> &Records = Parsed->Runs[Run];
+    ParsedText::StoredRun &Stored = Parsed->Runs[Run];
+    const std::vector<uint32_t> &Records = Stored.Records;
+    // The later of two closings given for one line holds.
+    std::stable_sort(Stored.Closings.begin(), Stored.Closings.end(),
+                     [](const std::pair<uint32_t, uint32_t> &A,
+                        const std::pair<uint32_t, uint32_t> &B) {
+                       return A.first < B.first;
+                     });
+    size_t NextClosing = 0;
     uint32_t RunNumber = Parsed->nextRunNumber();
     for (size_t I = 0, N = Records.size(); I < N; ++I) {
       // Annotating a line takes long enough for the next line's tokens,
@@ -430,6 +447,11 @@ std::pair<tooling::Replacements, unsigned> TokenAnalyzer::process() {
         Parsed->prefetchLine(Records[I + 1]);
       bool Relink = !Parsed->keepsLinks(Records[I], RunNumber, KeepTokens);
       AnnotatedLines.push_back(Parsed->buildLine(Records[I], Relink));
+      for (; NextClosing < Stored.Closings.size() &&
+             Stored.Closings[NextClosing].first == I;
+           ++NextClosing)
+        AnnotatedLines.back()->MatchingClosingBlockLineIndex =
+            Stored.Closings[NextClosing].second;
       if (Annotate) {
         Annotator.annotate(*AnnotatedLines.back());
         lineAnnotated(Annotator, *AnnotatedLines.back());
@@ -437,13 +459,13 @@ std::pair<tooling::Replacements, unsigned> TokenAnalyzer::process() {
     }
     Timer.charge(StageTimes.Annotate);
 
-    CurrentRun = &Parsed->Runs[Run];
+    CurrentRun = &Stored;
     std::pair<tooling::Replacements, unsigned> RunResult =
         analyze(Annotator, AnnotatedLines, Lexer);
     CurrentRun = nullptr;
     // A run's records are not read again, unless the parse is handed on.
     if (!KeepTokens)
-      std::vector<uint32_t>().swap(Parsed->Runs[Run]);
+      Parsed->Runs[Run] = ParsedText::StoredRun();
 
     Parsed->recycleLines();
 

@@ -132,8 +132,24 @@ public:
   FormatStyle Style;
   std::unique_ptr<FormatTokenLexer> Lexer;
   oxil::ArrayRef<FormatToken *> AllTokens;
-  /// Per run, the records of its top-level lines; the last run is empty.
-  oxil::SmallVector<std::vector<uint32_t>, 2> Runs;
+  /// Records that top-level line Line of the last run, which came before
+  /// the block it opens closed, has its closing line at ClosingLine.
+  void setMatchingClosingBlockLine(size_t Line, size_t ClosingLine) {
+    Runs.back().Closings.push_back({static_cast<uint32_t>(Line),
+                                    static_cast<uint32_t>(ClosingLine)});
+  }
+
+  /// One run: the records of its top-level lines, and the closing lines of
+  /// the blocks opened by lines that were stored before those blocks
+  /// closed, as (line, closing line) in the order given; those lines' own
+  /// records do not hold them, so that they match the same line of other
+  /// runs.
+  struct StoredRun {
+    std::vector<uint32_t> Records;
+    std::vector<std::pair<uint32_t, uint32_t>> Closings;
+  };
+  /// The runs; the last is empty.
+  oxil::SmallVector<StoredRun, 2> Runs;
 
 private:
   /// A stored line: its tokens are Tokens[TokBegin, TokEnd), the nodes with
@@ -219,6 +235,7 @@ public:
 
 protected:
   void consumeUnwrappedLine(const UnwrappedLine &TheLine) override;
+  void setMatchingClosingBlockLine(size_t Line, size_t ClosingLine) override;
   void finishRun() override;
   /// The lines stored so far, run by run, as the parser gave them.
   oxil::SmallVector<oxil::SmallVector<UnwrappedLine, 16>, 2>
@@ -261,7 +278,7 @@ protected:
 private:
   std::unique_ptr<ParsedText> Parsed;
   /// The records of the run analyze is working on, or null.
-  const std::vector<uint32_t> *CurrentRun = nullptr;
+  const ParsedText::StoredRun *CurrentRun = nullptr;
   /// Set by process when the pass left the tokens as the parser did.
   bool KeptTokens = false;
 };

@@ -103,8 +103,14 @@ UnwrappedLine::operator=(UnwrappedLine &&Other) noexcept {
 class UnwrappedLineConsumer {
 public:
   virtual ~UnwrappedLineConsumer() = default;
-  /// One finished top-level line.
+  /// One finished top-level line, the run's lines in order.
   virtual void consumeUnwrappedLine(const UnwrappedLine &Line) = 0;
+  /// The block that top-level line Line (its position in the run) opens
+  /// closes in line ClosingLine. A line may reach the consumer before the
+  /// block it opens closes; its MatchingClosingBlockLineIndex then comes
+  /// here, before the run ends.
+  virtual void setMatchingClosingBlockLine(size_t Line,
+                                           size_t ClosingLine) = 0;
   /// The current run of lines is complete.
   virtual void finishRun() = 0;
 };

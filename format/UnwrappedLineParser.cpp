@@ -312,15 +312,14 @@ void UnwrappedLineParser::reset() {
   MustBreakBeforeNextToken = false;
   PreprocessorDirectives.clear();
   CurrentLines = &Lines;
+  Lines.clear();
+  FlushedLines = 0;
   DeclarationScopeStack.clear();
   PPStack.clear();
   Line.FirstStartColumn = FirstStartColumn;
   Depth = 0;
   DirectiveInterruptsCode = false;
 }
-
-/// How many lines ahead the consumer's loop fetches a line's nodes.
-static constexpr size_t LinePrefetchDistance = 16;
 
 void UnwrappedLineParser::parse() {
   if (AllTokens.empty())
@@ -349,23 +348,8 @@ void UnwrappedLineParser::parse() {
     pushToken(FormatTok);
     addUnwrappedLine();
 
-    // A line's room goes back to the pool right after the consumer has
-    // read it, while it is still in the cache, and serves the next run.
-    // The run's lines were built long before and each sits in a block of
-    // its own: fetching a few lines ahead hides the consumer's misses.
-    for (size_t I = 0, E = Lines.size(); I < E; ++I) {
-      if (I + LinePrefetchDistance < E) {
-        const auto &Ahead = Lines[I + LinePrefetchDistance].Tokens;
-        const char *Nodes = reinterpret_cast<const char *>(Ahead.data());
-        size_t Bytes = std::min<size_t>(Ahead.size() * sizeof(Ahead[0]), 256);
-        for (size_t Offset = 0; Offset < Bytes; Offset += 64)
-          __builtin_prefetch(Nodes + Offset);
-      }
-      Callback.consumeUnwrappedLine(Lines[I]);
-      recycleLine(Lines[I]);
-    }
+    flushLines();
     Callback.finishRun();
-    Lines.clear();
     ++RunCount;
   } while (advanceRun(Plan));
   Tokens = nullptr;
@@ -563,9 +547,24 @@ void UnwrappedLineParser::addUnwrappedLine() {
       Lines.push_back(std::move(Directive));
     PreprocessorDirectives.clear();
   }
+  // Only an include guard, found at the end of the run, changes lines
+  // already finished (their levels): once there can be none, they go.
+  if (CurrentLines == &Lines && IncludeGuard == IncludeGuardState::Rejected)
+    flushLines();
   // The current token is not linked to the line just finished.
   if (FormatTok)
     linkPrevious(*FormatTok, nullptr);
+}
+
+void UnwrappedLineParser::flushLines() {
+  // A line's room goes back to the pool right after the consumer has read
+  // it, while it is still in the cache, and serves the next line.
+  for (UnwrappedLine &L : Lines) {
+    Callback.consumeUnwrappedLine(L);
+    recycleLine(L);
+  }
+  FlushedLines += Lines.size();
+  Lines.clear();
 }
 
 std::vector<UnwrappedLineNode> UnwrappedLineParser::takeSpareTokens() {
@@ -811,9 +810,9 @@ void UnwrappedLineParser::parsePPUnknown() {
 //===----------------------------------------------------------------------===//
 
 void UnwrappedLineParser::conditionalCompilationCondition(bool Unreachable) {
-  size_t LinePosition = CurrentLines->size();
+  size_t LinePosition = linesSoFar(CurrentLines);
   if (CurrentLines == &PreprocessorDirectives)
-    LinePosition += Lines.size();
+    LinePosition += linesSoFar(&Lines);
 
   if (Unreachable ||
       (!PPStack.empty() && PPStack.back().Kind == PPBranchKind::Unreachable))

@@ -161,6 +161,13 @@ private:
   void nextToken(int LevelDifference = 0);
   void pushToken(FormatToken *Tok);
   void addUnwrappedLine();
+  /// Hands the top-level lines held so far to the consumer.
+  void flushLines();
+  /// The number of lines in Target so far, those already handed on
+  /// included.
+  size_t linesSoFar(const oxil::SmallVectorImpl<UnwrappedLine> *Target) const {
+    return Target == &Lines ? FlushedLines + Lines.size() : Target->size();
+  }
   std::vector<UnwrappedLineNode> takeSpareTokens();
   void recycleTokens(std::vector<UnwrappedLineNode> &&Tokens);
   void recycleLine(UnwrappedLine &L);
@@ -255,7 +262,12 @@ private:
   oxil::SmallVector<FormatToken *, 1> CommentsBeforeNextToken;
   FormatToken *FormatTok = nullptr;
   bool MustBreakBeforeNextToken = false;
+  /// The top-level lines of the run not yet handed to the consumer. They
+  /// go as soon as nothing can change them but a block's closing line,
+  /// which the consumer is then told of: while the parser reads on, a
+  /// line's nodes would leave the cache long before the run ended.
   oxil::SmallVector<UnwrappedLine, 8> Lines;
+  size_t FlushedLines = 0; // lines of the run handed on before Lines
   oxil::SmallVector<UnwrappedLine, 4> PreprocessorDirectives;
   oxil::SmallVectorImpl<UnwrappedLine> *CurrentLines;
   oxil::BitVector DeclarationScopeStack;

@@ -571,9 +571,9 @@ void UnwrappedLineParser::parseBlock(bool MustBeDeclaration, bool AddLevel,
       CurrentLines == &Lines ? PreprocessorDirectives.size() : 0;
   addUnwrappedLine();
   size_t OpeningLineIndex =
-      CurrentLines->empty()
+      linesSoFar(CurrentLines) == 0
           ? UnwrappedLine::kInvalidIndex
-          : CurrentLines->size() - 1 - PendingDirectives;
+          : linesSoFar(CurrentLines) - 1 - PendingDirectives;
 
   ScopedDeclarationState DeclarationState(Line, DeclarationScopeStack,
                                           MustBeDeclaration);
@@ -605,10 +605,17 @@ void UnwrappedLineParser::parseBlock(bool MustBeDeclaration, bool AddLevel,
   // Only a block that opened and closed in the same branches is matched.
   if (PPStartHash == PPEndHash) {
     Line.MatchingOpeningBlockLineIndex = OpeningLineIndex;
+    size_t Count = linesSoFar(CurrentLines);
     if (OpeningLineIndex != UnwrappedLine::kInvalidIndex &&
-        OpeningLineIndex < CurrentLines->size())
-      (*CurrentLines)[OpeningLineIndex].MatchingClosingBlockLineIndex =
-          CurrentLines->size() - 1;
+        OpeningLineIndex < Count) {
+      // The opening line may have gone to the consumer already.
+      size_t Held = CurrentLines == &Lines ? FlushedLines : 0;
+      if (OpeningLineIndex < Held)
+        Callback.setMatchingClosingBlockLine(OpeningLineIndex, Count - 1);
+      else
+        (*CurrentLines)[OpeningLineIndex - Held]
+            .MatchingClosingBlockLineIndex = Count - 1;
+    }
   }
 }
 

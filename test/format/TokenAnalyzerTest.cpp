@@ -87,6 +87,7 @@ public:
   using TokenAnalyzer::TokenAnalyzer;
   using TokenAnalyzer::consumeUnwrappedLine;
   using TokenAnalyzer::finishRun;
+  using TokenAnalyzer::setMatchingClosingBlockLine;
 
   encoding::Encoding encoding() const { return Encoding; }
   oxil::SmallVector<oxil::SmallVector<UnwrappedLine, 16>, 2> runs() const {
@@ -435,6 +436,64 @@ TEST(TokenAnalyzerTest, RunsOverConditionalBranches) {
             applied(Code, Result.first));
   EXPECT_EQ(10u + 20u, Result.second);
   EXPECT_EQ(3u, Result.first.size());
+}
+
+/// A pass that records, per run, each line's matching opening and closing
+/// lines.
+class BlockLineAnalyzer : public TokenAnalyzer {
+public:
+  using TokenAnalyzer::TokenAnalyzer;
+  using Matches = std::vector<std::pair<size_t, size_t>>;
+  std::vector<Matches> Seen;
+
+protected:
+  std::pair<tooling::Replacements, unsigned>
+  analyze(TokenAnnotator &, oxil::SmallVectorImpl<AnnotatedLine *> &Lines,
+          FormatTokenLexer &) override {
+    Seen.emplace_back();
+    for (const AnnotatedLine *Line : Lines)
+      Seen.back().push_back({Line->MatchingOpeningBlockLineIndex,
+                             Line->MatchingClosingBlockLineIndex});
+    return {tooling::Replacements(), 0};
+  }
+};
+
+// The parser tells a line's closing line after handing the line on; each
+// run's lines get their own, though the runs share the lines' records.
+TEST(TokenAnalyzerTest, ClosingLinesGivenLateReachTheirRun) {
+  std::string Code =
+      "void f() {\n#if A\n  a;\n#else\n  c;\n  d;\n#endif\n  b;\n}\n";
+  Environment Env(Code, "a.cpp", {});
+  BlockLineAnalyzer Analyzer(Env, getOXILStyle(LK::Cpp));
+  Analyzer.process();
+  const size_t No = UnwrappedLine::kInvalidIndex;
+  using M = BlockLineAnalyzer::Matches;
+  ASSERT_EQ(2u, Analyzer.Seen.size());
+  // "void f() {", "#if A", "a;", "#else", "#endif", "b;", "}", ""
+  EXPECT_EQ((M{{No, 5}, {No, No}, {No, No}, {No, No}, {No, No}, {No, No},
+               {0, No}, {No, No}}),
+            Analyzer.Seen[0]);
+  // "void f() {", "#if A", "#else", "c;", "d;", "#endif", "b;", "}", ""
+  EXPECT_EQ((M{{No, 6}, {No, No}, {No, No}, {No, No}, {No, No}, {No, No},
+               {No, No}, {0, No}, {No, No}}),
+            Analyzer.Seen[1]);
+
+  // Given straight to the frame, the later of two closings holds.
+  Environment Empty("", "a.cpp", {});
+  RecordingAnalyzer Recording(Empty, getOXILStyle(LK::Cpp));
+  FormatToken T[2];
+  Recording.consumeUnwrappedLine(makeLine(0, {&T[0]}));
+  Recording.consumeUnwrappedLine(makeLine(0, {&T[1]}));
+  Recording.setMatchingClosingBlockLine(0, 5);
+  Recording.setMatchingClosingBlockLine(0, 7);
+  Recording.finishRun();
+  Recording.consumeUnwrappedLine(makeLine(0, {&T[0]}));
+  Recording.finishRun();
+  auto Runs = Recording.runs();
+  ASSERT_EQ(3u, Runs.size());
+  EXPECT_EQ(7u, Runs[0][0].MatchingClosingBlockLineIndex);
+  EXPECT_EQ(No, Runs[0][1].MatchingClosingBlockLineIndex);
+  EXPECT_EQ(No, Runs[1][0].MatchingClosingBlockLineIndex);
 }
 
 TEST(TokenAnalyzerTest, ConflictingRunsGiveNothing) {

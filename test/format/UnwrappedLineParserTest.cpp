@@ -32,6 +32,9 @@ public:
   void consumeUnwrappedLine(const UnwrappedLine &Line) override {
     Runs.back().push_back(Line);
   }
+  void setMatchingClosingBlockLine(size_t Line, size_t ClosingLine) override {
+    Runs.back().at(Line).MatchingClosingBlockLineIndex = ClosingLine;
+  }
   void finishRun() override { Runs.emplace_back(); }
 
   std::vector<std::vector<UnwrappedLine>> Runs{1};
@@ -539,6 +542,36 @@ TEST(UnwrappedLineParserTest, MatchingBlockLines) {
             UnwrappedLine::kInvalidIndex);
   EXPECT_EQ(Lines[1].MatchingOpeningBlockLineIndex,
             UnwrappedLine::kInvalidIndex);
+
+  // Nested blocks, with the lines handed on as they finish and, under an
+  // include guard that could still hold, kept until the run ends: the
+  // opening lines learn their closing lines either way.
+  std::function<void(FormatStyle &)> AfterHash = [](FormatStyle &S) {
+    S.IndentPPDirectives = FormatStyle::PPDirectiveIndentStyle::AfterHash;
+  };
+  const std::string Nested = "namespace n {\nvoid f() {\n  a;\n}\n}\nint b;\n";
+  for (const std::string &Code :
+       {Nested, "#ifndef G\n#define G\n" + Nested + "#endif\n"}) {
+    for (bool Guarded : {false, true}) {
+      Parsed N(LK::Cpp, Code, Guarded ? AfterHash : nullptr);
+      const auto &L = N.runs()[0];
+      size_t First = Code == Nested ? 0 : 2; // after #ifndef and #define
+      ASSERT_GE(L.size(), First + 6) << Code;
+      EXPECT_EQ(L[First].MatchingClosingBlockLineIndex, First + 3) << Code;
+      EXPECT_EQ(L[First + 1].MatchingClosingBlockLineIndex, First + 2)
+          << Code;
+      EXPECT_EQ(L[First + 3].MatchingOpeningBlockLineIndex, First + 1)
+          << Code;
+      EXPECT_EQ(L[First + 4].MatchingOpeningBlockLineIndex, First) << Code;
+      EXPECT_EQ(L[First + 5].MatchingClosingBlockLineIndex,
+                UnwrappedLine::kInvalidIndex)
+          << Code;
+      // A found guard leaves its directives at the outer level.
+      if (Guarded && First > 0) {
+        EXPECT_EQ(L[1].Level, 0u);
+      }
+    }
+  }
 
   // A block opened in one branch and closed after the #else is unmatched.
   Parsed Q(LK::Cpp, "#if A\nvoid f() {\n#else\nvoid g() {\n#endif\n}\n");
