@@ -329,6 +329,13 @@ void TokenAnnotator::calculateFormattingInformation(AnnotatedLine &Line) {
             Current->WhitespaceRange.getEnd() &&
         wouldJoin(*Prev, *Current))
       Current->SpacesRequiredBefore = 1;
+    // The lexer pairs up touching '<' by which of them touch: '<' and '<<'
+    // side by side are written apart, so the next run sees touching only
+    // the '<<' this run has and pairs them up alike.
+    if (Current->SpacesRequiredBefore == 0 &&
+        Prev->isOneOf(tok::less, tok::less_less) &&
+        Current->isOneOf(tok::less, tok::less_less))
+      Current->SpacesRequiredBefore = 1;
 
     // Step 3.3: breaks.
     if (!Current->MustBreakBefore)

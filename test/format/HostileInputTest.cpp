@@ -273,6 +273,10 @@ TEST(HostileInputTest, WhatTheInputLayoutDecidesTheOutputKeeps) {
       {LK::Cpp, "a << < b;", "a << < b;"},
       {LK::Cpp, "a < << b;", "a < << b;"},
       {LK::Cpp, "a <<<< b;", "a < < < < b;"},
+      // '<' and '<<' side by side are written apart, so only the '<<' of
+      // this run touch in the next.
+      {LK::Cpp, "a<<<>>", "a < < <>>"},
+      {LK::Cpp, "X &operator<< <>(X &);", "X &operator<< <>(X &);"},
       // A comment kept with an unindented directive goes to column 0 with
       // it, also where a line left as written indents its level.
       {LK::Cpp, "//\n ({\n//\n#", "//\n ({\n//\n#"},
