@@ -222,6 +222,28 @@ bool isDeclarationName(const Change &C) {
   return true;
 }
 
+// The least column for the line comment of change I where it continues the
+// section of the comment above on a line of its own: the next run's parser
+// takes it as continuing only right of the token that starts the line above
+// (or at that token's column, where a line comment starts that line).
+unsigned continuingCommentMinColumn(const ChangeList &Changes, unsigned I) {
+  const Change &C = Changes[I];
+  if (I == 0 || C.NewlinesBefore != 1 || !C.CreateReplacement ||
+      !C.Tok->ContinuesLineCommentSection)
+    return 0;
+  unsigned LineStart = I - 1;
+  while (LineStart > 0 && Changes[LineStart].NewlinesBefore == 0)
+    --LineStart;
+  const Change &Start = Changes[LineStart];
+  // A directive's comments go by the directive reader's own rule.
+  if (Start.Tok->is(tok::hash))
+    return 0;
+  // By its text: a directive's tokens carry no comment roles.
+  bool StartIsLineComment = Start.Tok->is(tok::comment) &&
+                            !Start.Tok->TokenText.startswith("/*");
+  return Start.StartOfTokenColumn + (StartIsLineComment ? 0 : 1);
+}
+
 } // namespace
 
 void WhitespaceManager::alignConsecutiveMacros() {
@@ -402,10 +424,14 @@ void WhitespaceManager::alignTrailingComments() {
       AfterDirective = Changes[LineStart].Tok->is(tok::hash);
     }
 
+    // A comment continuing the section above that starts a sequence of its
+    // own keeps a column where the next run reads it as continuing.
+    unsigned OwnMinColumn =
+        std::max(ChangeMinColumn, continuingCommentMinColumn(Changes, I));
     if (!Style.AlignTrailingComments || FollowsColumnZeroBrace) {
       alignTrailingComments(StartOfSequence, I, MinColumn);
-      MinColumn = ChangeMinColumn;
-      MaxColumn = ChangeMinColumn;
+      MinColumn = OwnMinColumn;
+      MaxColumn = OwnMinColumn;
       StartOfSequence = I;
     } else if (BreakBeforeNext || Newlines > 1 ||
                JoinMinColumn > MaxColumn || ChangeMaxColumn < MinColumn ||
@@ -413,8 +439,8 @@ void WhitespaceManager::alignTrailingComments() {
                 !Changes[I - 1].IsTrailingComment) ||
                WasAlignedWithNextLine || AfterDirective) {
       alignTrailingComments(StartOfSequence, I, MinColumn);
-      MinColumn = ChangeMinColumn;
-      MaxColumn = ChangeMaxColumn;
+      MinColumn = OwnMinColumn;
+      MaxColumn = std::max(ChangeMaxColumn, OwnMinColumn);
       StartOfSequence = I;
     } else {
       MinColumn = std::max(MinColumn, JoinMinColumn);

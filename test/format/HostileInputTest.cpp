@@ -277,6 +277,16 @@ TEST(HostileInputTest, WhatTheInputLayoutDecidesTheOutputKeeps) {
       // this run touch in the next.
       {LK::Cpp, "a<<<>>", "a < < <>>"},
       {LK::Cpp, "X &operator<< <>(X &);", "X &operator<< <>(X &);"},
+      // A comment continuing the section above, too long to join it,
+      // stays right of the token starting the line above, where the next
+      // run reads it as continuing again.
+      {LK::Cpp,
+       "{\naaaaaaaa.bbbbbbbbbbbbbbbbbbbb// "
+       "ccccccccccccccccccccccccccccccccccccccccccccccc\n"
+       "  // ddddddddddddddddddddddddddddddddddddddddddddddddddd",
+       "{\n  aaaaaaaa\n      .bbbbbbbbbbbbbbbbbbbb // "
+       "ccccccccccccccccccccccccccccccccccccccccccccccc\n"
+       "       // ddddddddddddddddddddddddddddddddddddddddddddddddddd"},
       // A comment kept with an unindented directive goes to column 0 with
       // it, also where a line left as written indents its level.
       {LK::Cpp, "//\n ({\n//\n#", "//\n ({\n//\n#"},
