@@ -444,6 +444,11 @@ bool UnwrappedLineParser::continuesCurrentSection(
   // A directive ends at its first unescaped line break.
   if (Line.InPPDirective && Comment.HasUnescapedNewline)
     return false;
+  // A directive between the line's last token and the comment ends the
+  // section: the line's continuation indent, where the layout puts the
+  // comment then, would decide the section anew in the next run.
+  if (MustBreakBeforeNextToken)
+    return false;
   return continuesSection(Comment, Scan, Line.Tokens.back().Tok,
                           CommentPragmasRegex);
 }

@@ -374,6 +374,11 @@ TEST(HostileInputTest, WhatTheInputLayoutDecidesTheOutputKeepsUnderAnyStyle) {
       // the next line's code when the layout indents that line below it.
       {"BasedOnStyle: Google", "aa=//\n//\n a",
        "aa =  //\n      //\n    a"},
+      // A directive ends the section of the comment before it: below the
+      // broken line the comment after it would stand at the continuation
+      // indent, a column the next run reads as ending the section.
+      {"BasedOnStyle: Google", "a//\na//\n#\n //\n#",
+       "a      //\n    a  //\n#\n//\n#"},
       // One ending a line a directive interrupted stays out of the
       // directive comment's alignment, whatever its input column.
       {"BasedOnStyle: Google", "a\n#//\n//", "a\n#//\n    //"},
