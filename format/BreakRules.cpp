@@ -303,6 +303,10 @@ void TokenAnnotator::calculateFormattingInformation(AnnotatedLine &Line) {
             (Style.Cpp11BracedListStyle && !Style.SpacesInParentheses) ? 0 : 1;
       else
         Current->SpacesRequiredBefore = Style.SpacesBeforeTrailingComments;
+      // Blanks after the line's first tokens where they spell a
+      // merge-conflict marker would make the next run read the line as one.
+      if (startsAsConflictMarker(Line, *Prev))
+        Current->SpacesRequiredBefore = 0;
 
       // A trailing comment after an argument that started its own line keeps
       // that argument on its own line.

@@ -379,12 +379,15 @@ bool startsAsConflictMarker(const AnnotatedLine &Line,
     if (!Tok->Next)
       return false;
   }
-  oxil::StringRef Spelled(Text, Size);
+  return isConflictMarkerText(oxil::StringRef(Text, Size));
+}
+
+bool isConflictMarkerText(oxil::StringRef Text) {
   static const char *const Markers[] = {"<<<<<<<", ">>>>>>>", "|||||||",
                                         "=======", ">>>>",    "<<<<",
                                         "===="};
   for (const char *Marker : Markers)
-    if (Spelled == Marker)
+    if (Text == Marker)
       return true;
   return false;
 }

@@ -30,6 +30,10 @@ bool isAllmanBrace(const FormatToken &Tok);
 /// line break after Last would make the line read as one.
 bool startsAsConflictMarker(const AnnotatedLine &Line, const FormatToken &Last);
 
+/// Whether Text, starting a line and followed by a blank or a line break,
+/// makes the line a merge-conflict marker.
+bool isConflictMarkerText(oxil::StringRef Text);
+
 class TokenAnnotator {
 public:
   /// Keeps references: both must outlive the annotator.

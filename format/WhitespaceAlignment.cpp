@@ -12,9 +12,11 @@
 #include "basic/SourceManager.h"
 #include "format/FormatStyle.h"
 #include "format/FormatToken.h"
+#include "format/TokenAnnotator.h"
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 
 namespace quorl {
 namespace format {
@@ -244,6 +246,32 @@ unsigned continuingCommentMinColumn(const ChangeList &Changes, unsigned I) {
   return Start.StartOfTokenColumn + (StartIsLineComment ? 0 : 1);
 }
 
+// Whether the comment of change I is written right after tokens that,
+// from column 0 and with no blank between them, spell a merge-conflict
+// marker: a blank before it would make the next run read the line as one.
+bool followsConflictMarkerSpelling(const ChangeList &Changes, unsigned I) {
+  if (Changes[I].Spaces != 0 || Changes[I].NewlinesBefore != 0)
+    return false;
+  char Text[8];
+  size_t Size = 0;
+  for (unsigned J = I; J-- > 0;) {
+    const Change &C = Changes[J];
+    oxil::StringRef TokText = C.Tok->TokenText;
+    if (C.IsInsideToken || Size + TokText.size() > sizeof(Text) - 1)
+      return false;
+    // Collected backwards: shift what is there to make room in front.
+    std::memmove(Text + TokText.size(), Text, Size);
+    std::memcpy(Text, TokText.data(), TokText.size());
+    Size += TokText.size();
+    if (C.NewlinesBefore > 0 || J == 0)
+      return C.StartOfTokenColumn == 0 &&
+             isConflictMarkerText(oxil::StringRef(Text, Size));
+    if (C.Spaces != 0)
+      return false;
+  }
+  return false;
+}
+
 } // namespace
 
 void WhitespaceManager::alignConsecutiveMacros() {
@@ -355,8 +383,9 @@ void WhitespaceManager::alignTrailingComments() {
       ChangeMaxColumn = Style.ColumnLimit - Length;
     else
       ChangeMaxColumn = ChangeMinColumn;
-    // A comment of an untouched line cannot move.
-    if (!C.CreateReplacement)
+    // A comment of an untouched line cannot move, nor one that a blank
+    // would part from tokens spelling a conflict marker.
+    if (!C.CreateReplacement || followsConflictMarkerSpelling(Changes, I))
       ChangeMaxColumn = ChangeMinColumn;
     // Leave room for the escaped newline after the comment.
     if (I + 1 != E && Changes[I + 1].ContinuesPPDirective)

@@ -266,6 +266,10 @@ TEST(HostileInputTest, WhatTheInputLayoutDecidesTheOutputKeeps) {
       // No blank or line break after tokens at the start of a line that
       // spell a merge-conflict marker.
       {LK::Cpp, ">>>>00>0;", ">>>>00 > 0;"},
+      // Nor before a trailing comment there, which stays out of the
+      // alignment with the comment above.
+      {LK::Cpp, ">>>>//\na", ">>>>//\n    a"},
+      {LK::Cpp, "xxxxxxxxxx; //\n>>>>//\nb;", "xxxxxxxxxx; //\n>>>>//\n    b;"},
       // Only tokens written without a blank between them spell one.
       {LK::Cpp, "====a;", "== == a;"},
       // A '<<' split by the lexer is rejoined unless another '<' touches
