@@ -6,6 +6,8 @@
 #include "format/AnnotatedLine.h"
 #include "format/FormatToken.h"
 
+#include <cassert>
+
 namespace quorl {
 namespace format {
 
@@ -55,8 +57,42 @@ void AffectedRangeManager::noteTokens(oxil::ArrayRef<FormatToken *> Tokens) {
   }
 }
 
+void AffectedRangeManager::beginRun() {
+  InDirective = false;
+  MarkedLines = nullptr;
+  MarkedCount = 0;
+}
+
+// The walk of computeAffectedLines, one line at a time, for when every
+// token is affected.
+void AffectedRangeManager::markNextLine(AnnotatedLine &Line) {
+  assert(EveryTokenAffected);
+  // A line that goes with the directive before it is only marked.
+  if (InDirective && !Line.First->HasUnescapedNewline) {
+    markAllAsAffected(Line);
+    return;
+  }
+  Line.LeadingEmptyLinesAffected = true;
+  InDirective = Line.InPPDirective;
+  if (InDirective) {
+    markAllAsAffected(Line);
+    return;
+  }
+  Line.ChildrenAffected = computeAffectedLines(Line.Children);
+  Line.Affected = true;
+}
+
+void AffectedRangeManager::endRun(
+    const oxil::SmallVectorImpl<AnnotatedLine *> &Lines) {
+  MarkedLines = &Lines;
+  MarkedCount = Lines.size();
+}
+
 bool AffectedRangeManager::computeAffectedLines(
     oxil::SmallVectorImpl<AnnotatedLine *> &Lines) {
+  // When every token is affected, so is every line there is.
+  if (&Lines == MarkedLines && Lines.size() == MarkedCount)
+    return MarkedCount > 0;
   bool SomeLineAffected = false;
   const AnnotatedLine *PreviousLine = nullptr;
   LineIterator I = Lines.begin(), E = Lines.end();
@@ -122,10 +158,14 @@ bool AffectedRangeManager::affectsLeadingEmptyLines(
 }
 
 void AffectedRangeManager::markAllAsAffected(LineIterator I, LineIterator E) {
-  for (; I != E; ++I) {
-    (*I)->Affected = true;
-    markAllAsAffected((*I)->Children.begin(), (*I)->Children.end());
-  }
+  for (; I != E; ++I)
+    markAllAsAffected(**I);
+}
+
+void AffectedRangeManager::markAllAsAffected(AnnotatedLine &Line) {
+  Line.Affected = true;
+  for (AnnotatedLine *Child : Line.Children)
+    markAllAsAffected(*Child);
 }
 
 bool AffectedRangeManager::nonPPLineAffected(

@@ -39,6 +39,16 @@ public:
   /// lines of each parsing run are marked without looking at their tokens.
   void noteTokens(oxil::ArrayRef<FormatToken *> Tokens);
 
+  /// Whether noteTokens found every token affected. The lines of a run
+  /// can then be marked one by one, in order, as they are built and while
+  /// their tokens are at hand: beginRun, markNextLine for each top-level
+  /// line, endRun with the run's lines, after which computeAffectedLines
+  /// for those lines finds them marked, until the next beginRun.
+  bool affectsEveryToken() const { return EveryTokenAffected; }
+  void beginRun();
+  void markNextLine(AnnotatedLine &Line);
+  void endRun(const oxil::SmallVectorImpl<AnnotatedLine *> &Lines);
+
   /// The range overlaps one of the ranges; touching boundaries count.
   bool affectsCharSourceRange(const CharSourceRange &Range) const;
 
@@ -54,8 +64,9 @@ public:
 private:
   using LineIterator = oxil::SmallVectorImpl<AnnotatedLine *>::iterator;
 
-  /// Marks Line and its children affected, recursively.
+  /// Marks the lines and their children affected, recursively.
   void markAllAsAffected(LineIterator I, LineIterator E);
+  static void markAllAsAffected(AnnotatedLine &Line);
   /// The rule for one line outside a directive; true when it or a child is
   /// affected.
   bool nonPPLineAffected(AnnotatedLine *Line, const AnnotatedLine *PreviousLine,
@@ -79,6 +90,12 @@ private:
   /// included, are MainBegin + [0, MainSize].
   /// Set by noteTokens: one range holds every point of every token.
   bool EveryTokenAffected = false;
+  /// While a run is marked line by line: the last line given was a
+  /// directive, or a line that went with one.
+  bool InDirective = false;
+  /// The lines endRun was given, and how many there were.
+  const oxil::SmallVectorImpl<AnnotatedLine *> *MarkedLines = nullptr;
+  size_t MarkedCount = 0;
   bool HasMainFile = false;
   uint32_t MainBegin = 0;
   uint32_t MainSize = 0;

@@ -33,6 +33,16 @@ AnnotatedLine::AnnotatedLine(const UnwrappedLine &Line)
   }
   Last = Current;
   Last->Next = nullptr;
+  LeadingKind = leadingKind(First);
+}
+
+tok::TokenKind AnnotatedLine::leadingKind(const FormatToken *First) {
+  if (!First)
+    return tok::unknown;
+  const FormatToken *Tok = First;
+  while (Tok->is(tok::comment) && Tok->Next)
+    Tok = Tok->Next;
+  return Tok->Tok.getKind();
 }
 
 AnnotatedLine::~AnnotatedLine() {

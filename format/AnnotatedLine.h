@@ -50,6 +50,9 @@ public:
   }
   /// namespace, a namespace macro, or inline/export then namespace.
   bool startsWithNamespace() const;
+  /// The kind of the first token that is not a comment, or of the last
+  /// token when all are comments: the kind startsWith compares first.
+  static tok::TokenKind leadingKind(const FormatToken *First);
 
 private:
   /// A line without tokens; the token-analyzer frame links the tokens of
@@ -65,6 +68,10 @@ private:
 public:
   FormatToken *First = nullptr;
   FormatToken *Last = nullptr;
+  /// leadingKind(First), kept with the line so that a walk looking for
+  /// lines that start with some kind reads no token of the others; the
+  /// annotator sets it again, as it may change a kind.
+  tok::TokenKind LeadingKind = tok::unknown;
   oxil::SmallVector<AnnotatedLine *, 0> Children; // owned
   LineType Type = LineType::Invalid;               // set by the annotator
   unsigned Level = 0;

@@ -147,7 +147,7 @@ getNamespaceToken(const AnnotatedLine *Line,
                   const SmallVectorImpl<AnnotatedLine *> &AnnotatedLines) {
   // Step 1.
   if (!Line->Affected || Line->InPPDirective || !Line->First ||
-      !Line->startsWith(tok::right_brace))
+      Line->LeadingKind != tok::right_brace)
     return nullptr;
   size_t StartLineIndex = Line->MatchingOpeningBlockLineIndex;
   // An index at or past the end of the list counts as none.

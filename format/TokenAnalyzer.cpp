@@ -111,6 +111,13 @@ void ParsedText::pack(const UnwrappedLine &Line, uint32_t Index) {
   Packed.MatchingClosingBlockLineIndex = Line.MatchingClosingBlockLineIndex;
   Packed.InPPDirective = Line.InPPDirective;
   Packed.MustBeDeclaration = Line.MustBeDeclaration;
+  // Read while the parser has just had the tokens in hand.
+  Packed.LeadingKind = tok::unknown;
+  for (const UnwrappedLineNode &Node : Line.Tokens) {
+    Packed.LeadingKind = Node.Tok->Tok.getKind();
+    if (Packed.LeadingKind != tok::comment)
+      break;
+  }
 
   // The links of a line and the records of sibling lines are contiguous, so
   // both are reserved before any child is stored.
@@ -258,6 +265,7 @@ AnnotatedLine *ParsedText::buildLine(uint32_t Index, bool Relink) const {
   Line->InPPDirective = Packed.InPPDirective;
   Line->MustBeDeclaration = Packed.MustBeDeclaration;
   Line->FirstStartColumn = Packed.FirstStartColumn;
+  Line->LeadingKind = Packed.LeadingKind;
   if (Packed.TokBegin == Packed.TokEnd)
     return Line;
   if (!Relink) {
@@ -439,6 +447,10 @@ std::pair<tooling::Replacements, unsigned> TokenAnalyzer::process() {
                      });
     size_t NextClosing = 0;
     uint32_t RunNumber = Parsed->nextRunNumber();
+    // With every token affected, a line's marks need nothing but the line
+    // and the one before: they are set while the line is at hand.
+    bool MarkLines = AffectedRangeMgr.affectsEveryToken();
+    AffectedRangeMgr.beginRun();
     for (size_t I = 0, N = Records.size(); I < N; ++I) {
       // Annotating a line takes long enough for the next line's tokens,
       // which the run before left far out of the cache, to arrive
@@ -452,17 +464,22 @@ std::pair<tooling::Replacements, unsigned> TokenAnalyzer::process() {
            ++NextClosing)
         AnnotatedLines.back()->MatchingClosingBlockLineIndex =
             Stored.Closings[NextClosing].second;
+      if (MarkLines)
+        AffectedRangeMgr.markNextLine(*AnnotatedLines.back());
       if (Annotate) {
         Annotator.annotate(*AnnotatedLines.back());
         lineAnnotated(Annotator, *AnnotatedLines.back());
       }
     }
+    if (MarkLines)
+      AffectedRangeMgr.endRun(AnnotatedLines);
     Timer.charge(StageTimes.Annotate);
 
     CurrentRun = &Stored;
     std::pair<tooling::Replacements, unsigned> RunResult =
         analyze(Annotator, AnnotatedLines, Lexer);
     CurrentRun = nullptr;
+    AffectedRangeMgr.beginRun();
     // A run's records are not read again, unless the parse is handed on.
     if (!KeepTokens)
       Parsed->Runs[Run] = ParsedText::StoredRun();

@@ -163,6 +163,9 @@ private:
     size_t MatchingClosingBlockLineIndex;
     bool InPPDirective;
     bool MustBeDeclaration;
+    /// The line's leading kind (AnnotatedLine::leadingKind) as lexed:
+    /// only annotation changes kinds, and it sets the kind again.
+    tok::TokenKind LeadingKind;
   };
   /// The child lines Lines[LineBegin, LineEnd) of the line's node Node.
   struct PackedLink {

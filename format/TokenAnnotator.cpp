@@ -39,6 +39,8 @@ void TokenAnnotator::annotate(AnnotatedLine &Line) {
   // 2.
   AnnotatingParser Parser(Style, Line, Keywords);
   Line.Type = Parser.parseLine();
+  // An unterminated block comment is no comment any more.
+  Line.LeadingKind = AnnotatedLine::leadingKind(Line.First);
 
   // 3.
   for (const FormatToken *Tok = Line.First; Tok; Tok = Tok->Next) {
@@ -71,22 +73,17 @@ void TokenAnnotator::setCommentLineLevels(
   const AnnotatedLine *NextNonCommentLine = nullptr;
   for (auto I = Lines.rbegin(), E = Lines.rend(); I != E; ++I) {
     AnnotatedLine &Line = **I;
-    // The walk reads one token of each line of a whole run, long after
-    // the run's annotation: the line a few ahead is fetched meanwhile.
+    // The walk reads each line of a whole run, long after the run's
+    // annotation: the line a few ahead is fetched meanwhile.
     if (E - I > 8)
-      __builtin_prefetch(I[8]->First);
-    // 1.
-    bool CommentLine = true;
-    for (const FormatToken *Tok = Line.First; Tok; Tok = Tok->Next) {
-      if (Tok->isNot(tok::comment)) {
-        CommentLine = false;
-        break;
-      }
-    }
+      __builtin_prefetch(I[8]);
+    // 1. Only when every token is a comment is the leading kind one.
+    bool CommentLine = Line.LeadingKind == tok::comment;
 
     // 2. A comment aligned with the code after it belongs to that code;
     // before unindented directives it stays in column 0.
     if (CommentLine && NextNonCommentLine &&
+        NextNonCommentLine->First->isNot(tok::right_brace) &&
         NextNonCommentLine->First->NewlinesBefore <= 1 &&
         NextNonCommentLine->First->OriginalColumn ==
             Line.First->OriginalColumn) {
@@ -99,8 +96,9 @@ void TokenAnnotator::setCommentLineLevels(
       Line.BeforeUnindentedDirective = BeforeUnindentedDirective;
     } else {
       Line.BeforeUnindentedDirective = false;
-      // 3.
-      NextNonCommentLine = Line.First->isNot(tok::right_brace) ? &Line : nullptr;
+      // 3. A line starting with '}' is none, which the test above reads
+      // only when a comment line asks: most lines are never asked.
+      NextNonCommentLine = &Line;
     }
 
     // 4.

@@ -167,7 +167,7 @@ std::pair<tooling::Replacements, unsigned> UsingDeclarationsSorter::analyze(
   for (const AnnotatedLine *Line : AnnotatedLines) {
     const FormatToken *FirstTok = Line->First;
     // Step 2.
-    if (Line->InPPDirective || !Line->startsWith(tok::keyword_using) ||
+    if (Line->InPPDirective || Line->LeadingKind != tok::keyword_using ||
         FirstTok->Finalized) {
       endUsingDeclarationBlock(Block, SourceMgr, Fixes);
       continue;

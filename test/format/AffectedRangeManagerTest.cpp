@@ -87,6 +87,39 @@ std::string describeLines(const oxil::SmallVectorImpl<AnnotatedLine *> &Lines) {
   return Out;
 }
 
+/// Every mark of the lines and, in brackets, of their child lines: A or -,
+/// then e for the leading empty lines and c for the children.
+std::string describeAll(const oxil::SmallVectorImpl<AnnotatedLine *> &Lines) {
+  std::string Out;
+  for (const AnnotatedLine *Line : Lines) {
+    Out += Line->Affected ? "A" : "-";
+    Out += Line->LeadingEmptyLinesAffected ? "e" : "";
+    Out += Line->ChildrenAffected ? "c" : "";
+    if (!Line->Children.empty())
+      Out += "[" + describeAll(Line->Children) + "]";
+    Out += " ";
+  }
+  return Out;
+}
+
+/// With every token affected, marks Lines one by one as a run's lines are
+/// built and checks that this marks them as the walk over them all does,
+/// and that the walk then changes nothing.
+void expectMarkedOneByOneAsByTheWalk(
+    const oxil::SmallVectorImpl<AnnotatedLine *> &ByWalk, bool WalkResult,
+    AffectedRangeManager &Manager,
+    oxil::SmallVectorImpl<AnnotatedLine *> &Lines) {
+  ASSERT_TRUE(Manager.affectsEveryToken());
+  Manager.beginRun();
+  for (AnnotatedLine *Line : Lines)
+    Manager.markNextLine(*Line);
+  Manager.endRun(Lines);
+  EXPECT_EQ(describeAll(ByWalk), describeAll(Lines));
+  EXPECT_EQ(WalkResult, Manager.computeAffectedLines(Lines));
+  EXPECT_EQ(describeAll(ByWalk), describeAll(Lines));
+  Manager.beginRun();
+}
+
 struct Case {
   const char *Code;
   const char *RangeStart; // the range starts where this text first occurs
@@ -183,6 +216,24 @@ TEST(AffectedRangeManagerTest, LineRules) {
       }
       EXPECT_EQ(Described[0], Described[1]);
       EXPECT_EQ(Result[0], Result[1]);
+
+      if (R.getLength() != Code.size())
+        continue;
+      RangedText Whole(Code, {R});
+      Whole.Manager.noteTokens(Whole.Tokens);
+      std::vector<UnwrappedLine> Cut = cutIntoLines(Whole.Tokens, C.SplitBefore);
+      oxil::SmallVector<AnnotatedLine *, 8> ByWalk, OneByOne;
+      for (const UnwrappedLine &Line : Cut) {
+        ByWalk.push_back(new AnnotatedLine(Line));
+        OneByOne.push_back(new AnnotatedLine(Line));
+      }
+      bool WalkResult = Whole.Manager.computeAffectedLines(ByWalk);
+      expectMarkedOneByOneAsByTheWalk(ByWalk, WalkResult, Whole.Manager,
+                                      OneByOne);
+      for (AnnotatedLine *Line : ByWalk)
+        delete Line;
+      for (AnnotatedLine *Line : OneByOne)
+        delete Line;
     }
   }
 }
@@ -261,6 +312,36 @@ TEST(AffectedRangeManagerTest, ChildLines) {
     EXPECT_EQ(C.Expected, Got);
     EXPECT_EQ(C.ChildrenAffected, Lines[0]->ChildrenAffected);
     for (AnnotatedLine *Line : Lines)
+      delete Line;
+  }
+
+  // A whole-text range, with a directive whose child lines and continued
+  // line go with it: marked one by one as the walk marks them.
+  for (const char *Text :
+       {"f([] {\n  x;\n});\ny;", "#define H [] { \\\n  x; \\\n}\ny;",
+        "#define G(a) a\nf([] {\n  x;\n});\n"}) {
+    SCOPED_TRACE(Text);
+    RangedText Whole(Text, {tooling::Range(0, oxil::StringRef(Text).size())});
+    Whole.Manager.noteTokens(Whole.Tokens);
+    std::vector<UnwrappedLine> Cut = cutIntoLines(Whole.Tokens, {});
+    // A line ending in '{' takes the line after it as a child.
+    for (size_t L = 0; L + 1 < Cut.size(); ++L) {
+      if (Cut[L].Tokens.back().Tok->isNot(tok::left_brace))
+        continue;
+      Cut[L].Tokens.back().Children.push_back(Cut[L + 1]);
+      Cut.erase(Cut.begin() + L + 1);
+    }
+    oxil::SmallVector<AnnotatedLine *, 8> ByWalk, OneByOne;
+    for (const UnwrappedLine &Line : Cut) {
+      ByWalk.push_back(new AnnotatedLine(Line));
+      OneByOne.push_back(new AnnotatedLine(Line));
+    }
+    bool WalkResult = Whole.Manager.computeAffectedLines(ByWalk);
+    expectMarkedOneByOneAsByTheWalk(ByWalk, WalkResult, Whole.Manager,
+                                    OneByOne);
+    for (AnnotatedLine *Line : ByWalk)
+      delete Line;
+    for (AnnotatedLine *Line : OneByOne)
       delete Line;
   }
 }

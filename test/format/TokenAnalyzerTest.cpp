@@ -525,6 +525,67 @@ TEST(TokenAnalyzerTest, ConflictingRunsGiveNothing) {
             Errors);
 }
 
+/// A pass that checks, in every run, that each line's leading kind is that
+/// of its tokens, and records the top-level lines' leading kinds.
+class LeadingKindAnalyzer : public TokenAnalyzer {
+public:
+  LeadingKindAnalyzer(const Environment &Env, const FormatStyle &Style,
+                      bool Annotate)
+      : TokenAnalyzer(Env, Style), Annotate(Annotate) {}
+  std::vector<std::vector<tok::TokenKind>> Seen;
+
+protected:
+  bool needsAnnotation(oxil::ArrayRef<FormatToken *>) const override {
+    return Annotate;
+  }
+  bool analyzeKeepsTokens() const override { return true; }
+  std::pair<tooling::Replacements, unsigned>
+  analyze(TokenAnnotator &, oxil::SmallVectorImpl<AnnotatedLine *> &Lines,
+          FormatTokenLexer &) override {
+    Seen.emplace_back();
+    for (const AnnotatedLine *Line : Lines) {
+      expectCurrent(*Line);
+      Seen.back().push_back(Line->LeadingKind);
+    }
+    return {tooling::Replacements(), 0};
+  }
+
+private:
+  void expectCurrent(const AnnotatedLine &Line) {
+    EXPECT_EQ(AnnotatedLine::leadingKind(Line.First), Line.LeadingKind);
+    for (const AnnotatedLine *Child : Line.Children)
+      expectCurrent(*Child);
+  }
+  bool Annotate;
+};
+
+// A line's leading kind, which walks over many lines read instead of its
+// tokens, skips comments; it comes from the stored line without annotation
+// and follows an unterminated block comment that annotation makes no
+// comment.
+TEST(TokenAnalyzerTest, LeadingKindsFollowTheTokens) {
+  std::string Code = "#if A\n// c\nusing a::b;\n#else\n/* x */ }\n#endif\n"
+                     "int f = [] { return 1; }();\n// d\n/* e *\\\n/\n";
+  using K = std::vector<tok::TokenKind>;
+  for (bool Annotate : {false, true}) {
+    SCOPED_TRACE(Annotate);
+    Environment Env(Code, "a.cpp", {});
+    LeadingKindAnalyzer Analyzer(Env, getOXILStyle(LK::Cpp), Annotate);
+    Analyzer.process();
+    ASSERT_EQ(2u, Analyzer.Seen.size());
+    tok::TokenKind Open = Annotate ? tok::unknown : tok::comment;
+    // "#if A", "// c", "using a::b;", "#else", "#endif", "int f = ...;",
+    // "// d", the comment with an escaped newline, "".
+    EXPECT_EQ((K{tok::hash, tok::comment, tok::keyword_using, tok::hash,
+                 tok::hash, tok::keyword_int, tok::comment, Open,
+                 tok::end_of_file}),
+              Analyzer.Seen[0]);
+    EXPECT_EQ((K{tok::hash, tok::hash, tok::right_brace, tok::hash,
+                 tok::keyword_int, tok::comment, Open, tok::end_of_file}),
+              Analyzer.Seen[1]);
+  }
+}
+
 /// An unwrapped line over the given tokens of Lexed.
 UnwrappedLine lineOf(const LexedText &Lexed,
                      std::initializer_list<unsigned> Indices) {
