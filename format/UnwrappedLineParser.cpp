@@ -308,6 +308,7 @@ void UnwrappedLineParser::reset() {
   Line.Tokens = takeSpareTokens();
   Scan = LineScanState();
   CommentsBeforeNextToken.clear();
+  CommentsIntroducingNextToken.clear();
   FormatTok = nullptr;
   MustBreakBeforeNextToken = false;
   PreprocessorDirectives.clear();
@@ -625,20 +626,34 @@ void UnwrappedLineParser::distributeComments(
     FormatToken *Comment = Comments[I];
     Comment->ContinuesLineCommentSection =
         I == StartOfTrail ? false : continuesCurrentSection(*Comment);
+    bool FollowsPushedComment = PushIntoCurrentLine && I > 0;
     if (PushIntoCurrentLine && !Comment->ContinuesLineCommentSection &&
         (isOnNewLine(*Comment) || Comment->IsFirst))
       PushIntoCurrentLine = false;
-    if (PushIntoCurrentLine)
+    if (PushIntoCurrentLine) {
       pushToken(Comment);
-    else
+    } else {
       CommentsBeforeNextToken.push_back(Comment);
+      // Right after the comments that went into the line, it stays apart
+      // from them wherever the line's tokens go.
+      if (I == StartOfTrail && FollowsPushedComment)
+        CommentsIntroducingNextToken.push_back(Comment);
+    }
   }
 }
 
 void UnwrappedLineParser::flushComments(bool NewlineBeforeNext) {
   bool JustComments = Line.Tokens.empty();
   for (FormatToken *Tok : CommentsBeforeNextToken) {
-    Tok->ContinuesLineCommentSection = continuesCurrentSection(*Tok);
+    // Read again against the line it joins, which may have ended since.
+    // One introducing the next token continues no section above it also
+    // when the line goes on, whatever its column: the column the layout
+    // gives it would decide otherwise in the next run.
+    Tok->ContinuesLineCommentSection =
+        std::find(CommentsIntroducingNextToken.begin(),
+                  CommentsIntroducingNextToken.end(),
+                  Tok) == CommentsIntroducingNextToken.end() &&
+        continuesCurrentSection(*Tok);
     if (isOnNewLine(*Tok) && JustComments && !Tok->ContinuesLineCommentSection)
       addUnwrappedLine();
     pushToken(Tok);
@@ -646,6 +661,7 @@ void UnwrappedLineParser::flushComments(bool NewlineBeforeNext) {
   if (NewlineBeforeNext && JustComments)
     addUnwrappedLine();
   CommentsBeforeNextToken.clear();
+  CommentsIntroducingNextToken.clear();
 }
 
 void UnwrappedLineParser::takeRestAsOneLine() {

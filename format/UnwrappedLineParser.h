@@ -260,6 +260,9 @@ private:
   UnwrappedLine Line;
   LineScanState Scan; // of Line
   oxil::SmallVector<FormatToken *, 1> CommentsBeforeNextToken;
+  // Those of them in the next token's column that begin the comments
+  // introducing it (see distributeComments).
+  oxil::SmallVector<const FormatToken *, 1> CommentsIntroducingNextToken;
   FormatToken *FormatTok = nullptr;
   bool MustBreakBeforeNextToken = false;
   /// The top-level lines of the run not yet handed to the consumer. They

@@ -383,6 +383,10 @@ TEST(HostileInputTest, WhatTheInputLayoutDecidesTheOutputKeepsUnderAnyStyle) {
       // indent, a column the next run reads as ending the section.
       {"BasedOnStyle: Google", "a//\na//\n#\n //\n#",
        "a      //\n    a  //\n#\n//\n#"},
+      // A comment in the column of the code after it begins the comments
+      // of that code also inside an unfinished line: at the indent the
+      // layout gives both, it does not join the trailing comment above.
+      {"BasedOnStyle: Google", "a//\n//\na", "a  //\n    //\n    a"},
       // One ending a line a directive interrupted stays out of the
       // directive comment's alignment, whatever its input column.
       {"BasedOnStyle: Google", "a\n#//\n//", "a\n#//\n    //"},
