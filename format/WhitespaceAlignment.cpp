@@ -13,6 +13,7 @@
 #include "format/FormatStyle.h"
 #include "format/FormatToken.h"
 #include "format/TokenAnnotator.h"
+#include "support/Regex.h"
 
 #include <algorithm>
 #include <climits>
@@ -186,6 +187,11 @@ unsigned alignTokens(const FormatStyle &Style, F &&Matches,
   return I;
 }
 
+// By its text: a directive's tokens carry no comment roles.
+bool isLineComment(const FormatToken &Tok) {
+  return Tok.is(tok::comment) && !Tok.TokenText.startswith("/*");
+}
+
 // Whether C is the value of a "#define": after the name of an object-like
 // macro (one space), or after the ")" of a function-like macro's parameters.
 bool isMacroValue(const Change &C) {
@@ -352,6 +358,67 @@ void WhitespaceManager::alignConsecutiveAssignments() {
       Changes, /*StartAt=*/0);
 }
 
+unsigned WhitespaceManager::sectionContinueColumn(unsigned Last) const {
+  // The line's tokens backwards from Changes[Last], each found among the
+  // changes before it.
+  unsigned LineStartColumn = UINT_MAX;
+  unsigned BraceColumn = UINT_MAX;
+  bool LineStartIsComment = false;
+  const FormatToken *Tok = Changes[Last].Tok;
+  const FormatToken *After = nullptr;
+  unsigned J = Last;
+  for (;;) {
+    unsigned TokOffset = offsetOf(Tok->WhitespaceRange.getBegin());
+    while (J > 0 && (Changes[J].Tok != Tok || Changes[J].IsInsideToken) &&
+           offsetOf(Changes[J].OriginalWhitespaceRange.getBegin()) >=
+               TokOffset)
+      --J;
+    // A token with no change is kept as written with its whitespace: one
+    // starting its line keeps its input column, one inside a line starts
+    // none and matters only as a brace.
+    unsigned Column = Tok->OriginalColumn, Newlines = Tok->NewlinesBefore;
+    if (Changes[J].Tok == Tok && !Changes[J].IsInsideToken) {
+      Column = Changes[J].StartOfTokenColumn;
+      Newlines = Changes[J].NewlinesBefore;
+    } else if (!Tok->Finalized ||
+               (Newlines == 0 && Tok->is(tok::left_brace))) {
+      return UINT_MAX;
+    }
+    if (LineStartColumn == UINT_MAX && (Newlines > 0 || !Tok->Previous)) {
+      LineStartColumn = Column;
+      LineStartIsComment = isLineComment(*Tok);
+    }
+    if (Tok->is(tok::left_brace) && After && isLineComment(*After))
+      BraceColumn = Column;
+    if (!Tok->Previous)
+      break;
+    After = Tok;
+    Tok = Tok->Previous;
+  }
+  // A directive's comments go by the directive reader's own rule.
+  if (Tok->is(tok::hash))
+    return UINT_MAX;
+  if (BraceColumn != UINT_MAX)
+    return BraceColumn + 1;
+  return LineStartColumn + (LineStartIsComment ? 0 : 1);
+}
+
+bool WhitespaceManager::readAsContinuing(
+    unsigned I, std::unique_ptr<oxil::Regex> &Pragmas) const {
+  const Change &C = Changes[I];
+  if (!isLineComment(*C.Tok) || !isLineComment(*Changes[I - 1].Tok))
+    return false;
+  unsigned Column = sectionContinueColumn(I - 1);
+  if (Column == UINT_MAX || Column == 0 || C.StartOfTokenColumn < Column)
+    return false;
+  oxil::StringRef Content = C.Tok->TokenText;
+  if (Content.startswith("//"))
+    Content = Content.drop_front(2);
+  if (!Pragmas)
+    Pragmas = std::make_unique<oxil::Regex>(Style.CommentPragmas);
+  return !Pragmas->match(Content);
+}
+
 void WhitespaceManager::alignTrailingComments() {
   unsigned MinColumn = 0;
   unsigned MaxColumn = UINT_MAX;
@@ -360,6 +427,12 @@ void WhitespaceManager::alignTrailingComments() {
   unsigned Newlines = 0;
   // The next change that is not a comment, found once per run of comments.
   unsigned NextNonComment = 0;
+  // The column a comment below a directive's or a line's trailing comment
+  // was kept left at, for the comments continuing its section; UINT_MAX
+  // for none.
+  unsigned SectionColumn = UINT_MAX;
+  // The comment-pragma expression, made when a comment first needs it.
+  std::unique_ptr<oxil::Regex> Pragmas;
 
   for (unsigned I = 0, E = Changes.size(); I != E; ++I) {
     const Change &C = Changes[I];
@@ -406,18 +479,19 @@ void WhitespaceManager::alignTrailingComments() {
                                   Changes[I - 1].Tok->is(tok::right_brace) &&
                                   Changes[I - 1].StartOfTokenColumn == 0;
 
+    if (C.NewlinesBefore == 1 && NextNonComment <= I) {
+      NextNonComment = I + 1;
+      while (NextNonComment != E &&
+             Changes[NextNonComment].Tok->is(tok::comment))
+        ++NextNonComment;
+    }
+
     // A comment alone on its line that sat at the column of the next line's
     // code (or one indent deeper) belongs to that code, not to the comments
     // above; only while the layout keeps it there, or the next run would
     // read its new column and decide otherwise.
     bool WasAlignedWithNextLine = false;
     if (C.NewlinesBefore == 1 && !C.Tok->ContinuesLineCommentSection) {
-      if (NextNonComment <= I) {
-        NextNonComment = I + 1;
-        while (NextNonComment != E &&
-               Changes[NextNonComment].Tok->is(tok::comment))
-          ++NextNonComment;
-      }
       // The end of the input on the last comment's line is no code.
       if (NextNonComment != E &&
           !(Changes[NextNonComment].Tok->is(tok::end_of_file) &&
@@ -474,6 +548,47 @@ void WhitespaceManager::alignTrailingComments() {
     } else {
       MinColumn = std::max(MinColumn, JoinMinColumn);
       MaxColumn = std::min(MaxColumn, ChangeMaxColumn);
+    }
+
+    // The directive did not take that comment, so it stood left of the
+    // directive's trailing line comment; at or right of that comment's
+    // column the next run's directive would take it, so it stays left of
+    // it, and the comments continuing its section stay with it. The
+    // directive comment's sequence ended above: its column is final.
+    if (AfterDirective && C.NewlinesBefore == 1 && isLineComment(*C.Tok) &&
+        isLineComment(*Changes[I - 1].Tok) &&
+        Changes[I - 1].StartOfTokenColumn > 0 &&
+        C.StartOfTokenColumn >= Changes[I - 1].StartOfTokenColumn) {
+      SectionColumn = Changes[I - 1].StartOfTokenColumn - 1;
+      MinColumn = MaxColumn = SectionColumn;
+    } else if (!AfterDirective && I > 0 && C.NewlinesBefore == 1 &&
+               !C.Tok->Previous &&
+               StartOfSequence == I && C.CreateReplacement &&
+               !C.Tok->ContinuesLineCommentSection &&
+               Changes[I - 1].NewlinesBefore == 0 &&
+               !Changes[I - 1].IsInsideToken &&
+               Changes[I - 1].Tok->Previous &&
+               (NextNonComment == E ||
+                (Changes[NextNonComment].Tok->is(tok::end_of_file) &&
+                 Changes[NextNonComment].NewlinesBefore == 0) ||
+                Changes[NextNonComment].StartOfTokenColumn !=
+                    C.StartOfTokenColumn) &&
+               readAsContinuing(I, Pragmas)) {
+      // Alone on its line below a line's trailing line comment, it does
+      // not continue that comment's section, but where the layout puts it
+      // the next run's parser would take it into that section (no comment
+      // at the next code's column begins that code's comments). It stays
+      // left of the column the section asks for, and the comments
+      // continuing its own section stay with it.
+      SectionColumn = sectionContinueColumn(I - 1) - 1;
+      MinColumn = MaxColumn = SectionColumn;
+    } else if (SectionColumn != UINT_MAX && C.NewlinesBefore == 1 &&
+               C.Tok->ContinuesLineCommentSection &&
+               isLineComment(*Changes[I - 1].Tok) && StartOfSequence == I) {
+      if (C.StartOfTokenColumn > SectionColumn)
+        MinColumn = MaxColumn = SectionColumn;
+    } else {
+      SectionColumn = UINT_MAX;
     }
     // A comment on its own line never starts a sequence that later
     // comments join.

@@ -18,7 +18,12 @@
 #include "tooling/Replacements.h"
 
 #include <algorithm>
+#include <memory>
 #include <string>
+
+namespace oxil {
+class Regex;
+}
 
 namespace quorl {
 class SourceManager;
@@ -132,12 +137,23 @@ private:
   void calculateLineBreakInformation();
 
   // The alignment passes (WhitespaceAlignment.cpp): each moves tokens right
-  // only, editing the sorted changes before they are rendered.
+  // only, editing the sorted changes before they are rendered; comments on
+  // their own lines may come left, into a section above or out of it.
   void alignConsecutiveMacros();
   void alignConsecutiveDeclarations();
   void alignConsecutiveAssignments();
   void alignTrailingComments();
   void alignTrailingComments(unsigned Start, unsigned End, unsigned Column);
+  /// The column from which the next run's parser reads a line comment on
+  /// the line below the line comment of Changes[Last] as continuing its
+  /// section; UINT_MAX where that is not known or a directive decides.
+  unsigned sectionContinueColumn(unsigned Last) const;
+  /// Whether the next run's parser reads the line comment of Changes[I],
+  /// where it is laid out, as continuing the section of the line comment
+  /// of Changes[I - 1]; never where that column is 0 (nothing stands left
+  /// of it). Pragmas is the comment-pragma expression, made on first use.
+  bool readAsContinuing(unsigned I,
+                        std::unique_ptr<oxil::Regex> &Pragmas) const;
   void alignEscapedNewlines();
   void alignEscapedNewlines(unsigned Start, unsigned End, unsigned Column);
 

@@ -262,7 +262,7 @@ TEST(HostileInputTest, WhatTheInputLayoutDecidesTheOutputKeeps) {
       {LK::Cpp, "{0{;}}+", "{\n  0 { ; }\n}\n+"},
       {LK::Cpp, "return {{a, b}};", "return {{a, b}};"},
       // A comment on the line after a directive is not part of it.
-      {LK::Cpp, "=>\n#//\n//\n", "= >\n#//\n  //\n"},
+      {LK::Cpp, "=>\n#//\n//\n", "= >\n#//\n//\n"},
       // No blank or line break after tokens at the start of a line that
       // spell a merge-conflict marker.
       {LK::Cpp, ">>>>00>0;", ">>>>00 > 0;"},
@@ -388,11 +388,36 @@ TEST(HostileInputTest, WhatTheInputLayoutDecidesTheOutputKeepsUnderAnyStyle) {
       // layout gives both, it does not join the trailing comment above.
       {"BasedOnStyle: Google", "a//\n//\na", "a  //\n    //\n    a"},
       // One ending a line a directive interrupted stays out of the
-      // directive comment's alignment, whatever its input column.
-      {"BasedOnStyle: Google", "a\n#//\n//", "a\n#//\n    //"},
+      // directive comment's alignment, whatever its input column, and left
+      // of that comment's column.
+      {"BasedOnStyle: Google", "a\n#//\n//", "a\n#//\n//"},
+      {"BasedOnStyle: Google", "{\na\n#//\n//", "{\n  a\n#//\n//"},
       // The empty line before a directive that interrupts a line stays,
       // though the interrupted line ends in a '{' after the directive.
       {"BasedOnStyle: Google", " )//\n//\n\n#\n{", " )//\n  //\n\n#\n{"},
+      // A comment below a directive's trailing comment that the directive
+      // did not take stays left of that comment's column, and the comments
+      // continuing its section stay with it: at or right of it the next
+      // run would take them into the directive.
+      {"BasedOnStyle: Google", "{\n#//\n//", "{\n#//\n//"},
+      {"BasedOnStyle: Google", "{\n#//\n//\n//\n  x;",
+       "{\n#//\n//\n//\n  x;"},
+      {"BasedOnStyle: Google",
+       "{\n{\n{\n{\n#endif // A\n// b\n  // c\n  x;",
+       "{\n  {\n    {\n      {\n#endif  // A\n       // b\n       // c\n"
+       "        x;"},
+      // One alone on its line below a line's trailing comment and not
+      // continuing its section stays left of the column that would
+      // continue it, where it cannot join it.
+      {"BasedOnStyle: Google",
+       "class A {\n public:  // x\n// yyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyy"
+       "yyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyy\n};\n",
+       "class A {\n public:  // x\n // yyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyy"
+       "yyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyy\n};\n"},
+      // Not one the next run reads as beginning the next code's comments.
+      {"BasedOnStyle: Google",
+       "class A {\n public:  // x\n  // y\n  int a;\n};\n",
+       "class A {\n public:  // x\n  // y\n  int a;\n};\n"},
       // A comment continuing the section at the end of a line costs the
       // same in every layout of the code before it.
       {"BasedOnStyle: Google",
