@@ -527,6 +527,24 @@ void WhitespaceManager::alignTrailingComments() {
       AfterDirective = Changes[LineStart].Tok->is(tok::hash);
     }
 
+    // Alone on its line below a line's trailing line comment, it does not
+    // continue that comment's section, but where the layout puts it the
+    // next run's parser would take it into that section (no comment at the
+    // next code's column begins that code's comments). It stays out of the
+    // comment's sequence and left of the column the section asks for, and
+    // the comments continuing its own section stay with it.
+    bool KeepOutOfSection =
+        !AfterDirective && I > 0 && C.NewlinesBefore == 1 &&
+        !C.Tok->Previous && C.CreateReplacement &&
+        !C.Tok->ContinuesLineCommentSection &&
+        Changes[I - 1].NewlinesBefore == 0 && !Changes[I - 1].IsInsideToken &&
+        Changes[I - 1].Tok->Previous &&
+        (NextNonComment == E ||
+         (Changes[NextNonComment].Tok->is(tok::end_of_file) &&
+          Changes[NextNonComment].NewlinesBefore == 0) ||
+         Changes[NextNonComment].StartOfTokenColumn != C.StartOfTokenColumn) &&
+        readAsContinuing(I, Pragmas);
+
     // A comment continuing the section above that starts a sequence of its
     // own keeps a column where the next run reads it as continuing.
     unsigned OwnMinColumn =
@@ -540,7 +558,7 @@ void WhitespaceManager::alignTrailingComments() {
                JoinMinColumn > MaxColumn || ChangeMaxColumn < MinColumn ||
                (C.NewlinesBefore == 1 && I > 0 &&
                 !Changes[I - 1].IsTrailingComment) ||
-               WasAlignedWithNextLine || AfterDirective) {
+               WasAlignedWithNextLine || AfterDirective || KeepOutOfSection) {
       alignTrailingComments(StartOfSequence, I, MinColumn);
       MinColumn = OwnMinColumn;
       MaxColumn = std::max(ChangeMaxColumn, OwnMinColumn);
@@ -561,25 +579,7 @@ void WhitespaceManager::alignTrailingComments() {
         C.StartOfTokenColumn >= Changes[I - 1].StartOfTokenColumn) {
       SectionColumn = Changes[I - 1].StartOfTokenColumn - 1;
       MinColumn = MaxColumn = SectionColumn;
-    } else if (!AfterDirective && I > 0 && C.NewlinesBefore == 1 &&
-               !C.Tok->Previous &&
-               StartOfSequence == I && C.CreateReplacement &&
-               !C.Tok->ContinuesLineCommentSection &&
-               Changes[I - 1].NewlinesBefore == 0 &&
-               !Changes[I - 1].IsInsideToken &&
-               Changes[I - 1].Tok->Previous &&
-               (NextNonComment == E ||
-                (Changes[NextNonComment].Tok->is(tok::end_of_file) &&
-                 Changes[NextNonComment].NewlinesBefore == 0) ||
-                Changes[NextNonComment].StartOfTokenColumn !=
-                    C.StartOfTokenColumn) &&
-               readAsContinuing(I, Pragmas)) {
-      // Alone on its line below a line's trailing line comment, it does
-      // not continue that comment's section, but where the layout puts it
-      // the next run's parser would take it into that section (no comment
-      // at the next code's column begins that code's comments). It stays
-      // left of the column the section asks for, and the comments
-      // continuing its own section stay with it.
+    } else if (KeepOutOfSection) {
       SectionColumn = sectionContinueColumn(I - 1) - 1;
       MinColumn = MaxColumn = SectionColumn;
     } else if (SectionColumn != UINT_MAX && C.NewlinesBefore == 1 &&

@@ -414,6 +414,8 @@ TEST(HostileInputTest, WhatTheInputLayoutDecidesTheOutputKeepsUnderAnyStyle) {
        "yyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyy\n};\n",
        "class A {\n public:  // x\n // yyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyy"
        "yyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyy\n};\n"},
+      // Nor where it would join it: moved left, it would do so next run.
+      {"BasedOnStyle: Google", "{public//\n//\n", "{\n public  //\n //\n"},
       // Not one the next run reads as beginning the next code's comments.
       {"BasedOnStyle: Google",
        "class A {\n public:  // x\n  // y\n  int a;\n};\n",
