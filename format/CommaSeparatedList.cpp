@@ -24,6 +24,11 @@ static unsigned widthBetween(const FormatToken *Begin, const FormatToken *End) {
 }
 
 void CommaSeparatedList::precomputeFormattingInfos(const FormatToken *Token) {
+  // Computed again, the layouts replace those found before.
+  ItemLengths.clear();
+  Formats.clear();
+  HasNestedBracedList = false;
+
   // Only braced lists and array literals are laid out as tables.
   if (!Token->MatchingParen ||
       !Token->isOneOf(tok::left_brace, TokenType::ArrayInitializerLSquare))

@@ -72,22 +72,34 @@ protected:
     // tokens are at hand, rather than when the layout reaches it.
     if (!PenaltyNeeded)
       Line.KnownFinalized = allTokensFinalized(Line);
-    bool Early = canCalculateEarly(Line);
-    if (Early)
+    InfoTime When = whenToCalculate(Line);
+    if (When == InfoTime::Guessed)
+      saveFormattingFields(Line);
+    if (When != InfoTime::Late)
       Annotator.calculateFormattingInformation(Line);
-    CalculatedEarly.push_back(Early);
+    Calculated.push_back(When);
   }
 
 private:
   /// Steps 1 to 3: bin-packing, pointer alignment and standard from the
   /// text.
   void deriveLocalStyle(const SmallVectorImpl<AnnotatedLine *> &Lines);
-  /// Whether the formatting information of a just annotated line may be
-  /// computed before the run's style is derived: the standard is known and
-  /// no pointer or reference in it reads the alignment still to be voted.
-  /// Each line computes from its own tokens only, so the order among lines
-  /// does not matter.
-  bool canCalculateEarly(const AnnotatedLine &Line) const;
+  /// When the formatting information of a top-level line is computed:
+  /// after the run's style is derived (Late); as soon as the line is
+  /// annotated (Early), when the standard is known and no pointer or
+  /// reference in it reads the alignment still to be voted; or then too
+  /// (Guessed) with the alignment the run before voted for, which runs
+  /// mostly vote for again, and once more after the vote if this run votes
+  /// otherwise. Each line computes from its own tokens only, so the order
+  /// among lines does not matter.
+  enum class InfoTime : uint8_t { Late, Early, Guessed };
+  InfoTime whenToCalculate(const AnnotatedLine &Line) const;
+  /// Keeps what the formatting information will overwrite on the tokens
+  /// of Line and its child lines, to be put back if the guess was wrong.
+  void saveFormattingFields(const AnnotatedLine &Line);
+  /// Puts back every field saved in the run and makes the guessed lines
+  /// late ones.
+  void restoreFormattingFields();
   /// Whether the written line break is CRLF.
   bool inputUsesCRLF();
   bool computeInputUsesCRLF() const;
@@ -101,9 +113,26 @@ private:
   /// parameter list, one with a parameter per line.
   bool HasBinPackedFunction = false;
   bool HasOnePerLineFunction = false;
-  /// Per top-level line of the run: its formatting information was
-  /// computed as it was annotated.
-  std::vector<bool> CalculatedEarly;
+  /// Per top-level line of the run: when its formatting information is
+  /// computed.
+  std::vector<InfoTime> Calculated;
+  /// The fields the formatting information writes, of a token of a guessed
+  /// line, as they were before.
+  struct SavedFields {
+    FormatToken *Tok;
+    TokenType Type;
+    unsigned SpacesRequiredBefore;
+    unsigned TotalLength;
+    unsigned UnbreakableTailLength;
+    unsigned IndentLevel;
+    unsigned SplitPenalty;
+    bool MustBreakBefore;
+    bool CanBreakBefore;
+  };
+  std::vector<SavedFields> Saved;
+  /// The alignment the run's guessed lines were computed with.
+  FormatStyle::PointerAlignmentStyle GuessedAlignment =
+      FormatStyle::PointerAlignmentStyle::Left;
   std::optional<bool> UsesCRLF;
   FinishedLines Finished;
 };
@@ -123,10 +152,42 @@ static bool mentionsPointers(const AnnotatedLine &Line) {
   return false;
 }
 
-bool Formatter::canCalculateEarly(const AnnotatedLine &Line) const {
+Formatter::InfoTime
+Formatter::whenToCalculate(const AnnotatedLine &Line) const {
   if (Style.Standard == FormatStyle::LanguageStandard::Auto)
-    return false;
-  return !Style.DerivePointerAlignment || !mentionsPointers(Line);
+    return InfoTime::Late;
+  if (!Style.DerivePointerAlignment || !mentionsPointers(Line))
+    return InfoTime::Early;
+  return InfoTime::Guessed;
+}
+
+void Formatter::saveFormattingFields(const AnnotatedLine &Line) {
+  if (Saved.empty())
+    GuessedAlignment = Style.PointerAlignment;
+  for (AnnotatedLine *Child : Line.Children)
+    saveFormattingFields(*Child);
+  for (FormatToken *Tok = Line.First; Tok; Tok = Tok->Next)
+    Saved.push_back({Tok, Tok->Type, Tok->SpacesRequiredBefore,
+                     Tok->TotalLength, Tok->UnbreakableTailLength,
+                     Tok->IndentLevel, Tok->SplitPenalty, Tok->MustBreakBefore,
+                     Tok->CanBreakBefore});
+}
+
+void Formatter::restoreFormattingFields() {
+  for (const SavedFields &F : Saved) {
+    FormatToken &Tok = *F.Tok;
+    Tok.Type = F.Type;
+    Tok.SpacesRequiredBefore = F.SpacesRequiredBefore;
+    Tok.TotalLength = F.TotalLength;
+    Tok.UnbreakableTailLength = F.UnbreakableTailLength;
+    Tok.IndentLevel = F.IndentLevel;
+    Tok.SplitPenalty = F.SplitPenalty;
+    Tok.MustBreakBefore = F.MustBreakBefore;
+    Tok.CanBreakBefore = F.CanBreakBefore;
+  }
+  for (InfoTime &When : Calculated)
+    if (When == InfoTime::Guessed)
+      When = InfoTime::Late;
 }
 
 void Formatter::deriveLocalStyle(const SmallVectorImpl<AnnotatedLine *> &Lines) {
@@ -183,11 +244,17 @@ Formatter::analyze(TokenAnnotator &Annotator,
 
   // Steps 4 and 5.
   AffectedRangeMgr.computeAffectedLines(AnnotatedLines);
-  assert(CalculatedEarly.size() == AnnotatedLines.size());
+  assert(Calculated.size() == AnnotatedLines.size());
+  // Lines guessed wrong are computed again from what they held before; the
+  // guessed lines' tokens are others' than the rest's, so the order among
+  // lines still does not matter.
+  if (!Saved.empty() && Style.PointerAlignment != GuessedAlignment)
+    restoreFormattingFields();
+  Saved.clear();
   // The lines left are far apart by now: each fetches the next one's
   // tokens before it is worked on.
   auto FindLate = [&](size_t From) {
-    while (From < CalculatedEarly.size() && CalculatedEarly[From])
+    while (From < Calculated.size() && Calculated[From] != InfoTime::Late)
       ++From;
     return From;
   };
@@ -198,7 +265,7 @@ Formatter::analyze(TokenAnnotator &Annotator,
     prefetchLine(NextLate);
     Annotator.calculateFormattingInformation(*AnnotatedLines[I]);
   }
-  CalculatedEarly.clear();
+  Calculated.clear();
   Annotator.setCommentLineLevels(AnnotatedLines);
 
   // Steps 6 and 7.
