@@ -672,9 +672,11 @@ void UnwrappedLineFormatter::formatFirstToken(
 
   // Step 6: none after a block's "{" unless kept by the style. A "{" that
   // only comes after this line in the text (the line a directive
-  // interrupted goes on there) is not before it.
+  // interrupted goes on there) is not before it, nor one whose block's
+  // lines, left open, stand between the two.
   if (!Style.KeepEmptyLinesAtTheStartOfBlocks && PreviousLine &&
       PreviousLine->Last->is(tok::left_brace) &&
+      PreviousLine->Last->Children.empty() &&
       SourceMgr.isBeforeInTranslationUnit(PreviousLine->Last->Tok.getLocation(),
                                           RootToken.Tok.getLocation()) &&
       !PreviousLine->startsWithNamespace() &&

@@ -395,6 +395,9 @@ TEST(HostileInputTest, WhatTheInputLayoutDecidesTheOutputKeepsUnderAnyStyle) {
       // The empty line before a directive that interrupts a line stays,
       // though the interrupted line ends in a '{' after the directive.
       {"BasedOnStyle: Google", " )//\n//\n\n#\n{", " )//\n  //\n\n#\n{"},
+      // Nor when the lines of a block left open stand between its '{' and
+      // the directive.
+      {"BasedOnStyle: Google", "^{\na//\n//\n\n#", "^{\na//\n  //\n\n#"},
       // A comment below a directive's trailing comment that the directive
       // did not take stays left of that comment's column, and the comments
       // continuing its section stay with it: at or right of it the next
