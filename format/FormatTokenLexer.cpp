@@ -629,12 +629,16 @@ bool FormatTokenLexer::tryMergeLessLess() {
   auto Touches = [](const FormatToken &Tok) {
     return Tok.WhitespaceRange.getBegin() == Tok.WhitespaceRange.getEnd();
   };
-  if (!First->is(tok::less) || !Second->is(tok::less) ||
-      (Last[0]->is(tok::less) && Touches(*Last[0])))
+  if (!First->is(tok::less) || !Second->is(tok::less) || !Touches(*Second))
     return false;
-  if (Tokens.size() > 3 && Last[-3]->is(tok::less) && Touches(*First))
+  // After 'operator' the pair is the operator's name, whatever '<' follows
+  // (its explicit template arguments, as in "operator<<<T>").
+  bool NamesOperator =
+      Tokens.size() > 3 && Last[-3]->is(tok::keyword_operator);
+  if (!NamesOperator && Last[0]->is(tok::less) && Touches(*Last[0]))
     return false;
-  if (Second->WhitespaceRange.getBegin() != Second->WhitespaceRange.getEnd())
+  if (!NamesOperator && Tokens.size() > 3 && Last[-3]->is(tok::less) &&
+      Touches(*First))
     return false;
 
   // The newest token is not part of the pair: merge the two before it.

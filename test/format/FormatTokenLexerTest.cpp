@@ -45,6 +45,14 @@ TEST(FormatTokenLexerTest, SplitsAndRejoinsShifts) {
       // Three '<' in a row are never rejoined.
       {LK::Cpp, "a <<< b", "identifier'a' less'<' less'<' less'<' identifier'b'"},
       {LK::Cpp, "a < < b", "identifier'a' less'<' less'<' identifier'b'"},
+      // After 'operator' the pair is the operator's name, also before the
+      // '<' of its template arguments.
+      {LK::Cpp, "operator<<<T>",
+       "keyword_operator'operator' less_less'<<' less'<' identifier'T' "
+       "greater'>'"},
+      {LK::Cpp, "operator< <T>",
+       "keyword_operator'operator' less'<' less'<' identifier'T' "
+       "greater'>'"},
       // Halves joined by a line splice stay one token.
       {LK::Cpp, "a >\\\n> b",
        "identifier'a' greater_greater'>\\\\\\n>' identifier'b'"},

@@ -281,6 +281,7 @@ TEST(HostileInputTest, WhatTheInputLayoutDecidesTheOutputKeeps) {
       // this run touch in the next.
       {LK::Cpp, "a<<<>>", "a < < <>>"},
       {LK::Cpp, "X &operator<< <>(X &);", "X &operator<< <>(X &);"},
+      {LK::Cpp, "X &operator<<<>(X &);", "X &operator<< <>(X &);"},
       // A comment continuing the section above, too long to join it,
       // stays right of the token starting the line above, where the next
       // run reads it as continuing again.
