@@ -196,6 +196,23 @@ void WhitespaceManager::calculateLineBreakInformation() {
 
     C.PreviousEndOfTokenColumn = P.StartOfTokenColumn + P.TokenLength;
 
+    // A token kept as written after another on its line keeps its input
+    // whitespace, not its input column: it moves as far as the token before
+    // it did, and the alignment passes must see it there. Not after a
+    // token whose width may have changed, nor across a tab.
+    if (!C.CreateReplacement && !C.IsInsideToken && C.NewlinesBefore == 0 &&
+        !P.IsInsideToken && NewlinePos == StringRef::npos &&
+        P.StartOfTokenColumn != P.Tok->OriginalColumn &&
+        StringRef(textAt(C.OriginalWhitespaceRange.getBegin()),
+                  offsetOf(C.OriginalWhitespaceRange.getEnd()) -
+                      WhitespaceStartOffset)
+                .find('\t') == StringRef::npos) {
+      int Moved = static_cast<int>(P.StartOfTokenColumn) -
+                  static_cast<int>(P.Tok->OriginalColumn);
+      C.StartOfTokenColumn = static_cast<unsigned>(
+          std::max(0, static_cast<int>(C.Tok->OriginalColumn) + Moved));
+    }
+
     P.IsTrailingComment =
         (C.NewlinesBefore > 0 || C.Tok->is(tok::end_of_file) ||
          (C.IsInsideToken && C.Tok->is(tok::comment))) &&

@@ -418,6 +418,9 @@ TEST(HostileInputTest, WhatTheInputLayoutDecidesTheOutputKeepsUnderAnyStyle) {
        "yyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyy\n};\n",
        "class A {\n public:  // x\n // yyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyy"
        "yyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyy\n};\n"},
+      // A comment of a line kept as written moves with the tokens before it
+      // on its line: the comments aligned with it go where it is.
+      {"BasedOnStyle: Google", "{{({}//\n}//", "{\n  {({}//\n  }   //"},
       // Nor where it would join it: moved left, it would do so next run.
       {"BasedOnStyle: Google", "{public//\n//\n", "{\n public  //\n //\n"},
       // Not one the next run reads as beginning the next code's comments.
