@@ -497,6 +497,26 @@ unsigned UnwrappedLineFormatter::getColumnLimit(
   return Style.ColumnLimit - (ContinuesPPDirective ? 2 : 0);
 }
 
+bool UnwrappedLineFormatter::fitsIntoOneLine(
+    const AnnotatedLine &Line, unsigned Indent,
+    const AnnotatedLine *NextLine) const {
+  unsigned ColumnLimit = getColumnLimit(Line.InPPDirective, NextLine);
+  // Line comments continuing the section at the end of the line start
+  // lines of their own in every layout: the line fits when what comes
+  // before them does, as it did when they stood on lines of their own.
+  const FormatToken *LastOnLine = Line.Last;
+  while (LastOnLine->is(TokenType::LineComment) &&
+         LastOnLine->MustBreakBefore && LastOnLine->Previous &&
+         LastOnLine->Previous->is(TokenType::LineComment))
+    LastOnLine = LastOnLine->Previous;
+  return LastOnLine->TotalLength + Indent <= ColumnLimit ||
+         (Line.Type == LineType::Import &&
+          (Style.Language != FormatStyle::LanguageKind::JavaScript ||
+           !Style.JavaScriptWrapImports)) ||
+         (Style.Language == FormatStyle::LanguageKind::CSharp &&
+          Line.InPPDirective);
+}
+
 unsigned UnwrappedLineFormatter::format(
     const SmallVectorImpl<AnnotatedLine *> &Lines, bool DryRun,
     int AdditionalIndent, bool FixBadIndentation, unsigned FirstStartColumn,
@@ -554,30 +574,15 @@ unsigned UnwrappedLineFormatter::format(
     }
 
     if (ShouldFormat && TheLine.Type != LineType::Invalid) {
-      if (!DryRun) {
+      // The whitespace before a token laid out for good stays as it is, so
+      // a line known to be finished records none.
+      if (!DryRun && TheLine.KnownFinalized != 1) {
         bool LastLine = TheLine.First->is(tok::end_of_file);
         formatFirstToken(TheLine, PreviousLine, Lines, Indent,
                          LastLine ? LastStartColumn : NextStartColumn + Indent);
       }
 
       NextLine = Joiner.getNextMergedLine(DryRun, IndentTracker);
-      unsigned ColumnLimit = getColumnLimit(TheLine.InPPDirective, NextLine);
-      // Line comments continuing the section at the end of the line start
-      // lines of their own in every layout: the line fits when what comes
-      // before them does, as it did when they stood on lines of their own.
-      const FormatToken *LastOnLine = TheLine.Last;
-      while (LastOnLine->is(TokenType::LineComment) &&
-             LastOnLine->MustBreakBefore && LastOnLine->Previous &&
-             LastOnLine->Previous->is(TokenType::LineComment))
-        LastOnLine = LastOnLine->Previous;
-      bool FitsIntoOneLine =
-          LastOnLine->TotalLength + Indent <= ColumnLimit ||
-          (TheLine.Type == LineType::Import &&
-           (Style.Language != FormatStyle::LanguageKind::JavaScript ||
-            !Style.JavaScriptWrapImports)) ||
-          (Style.Language == FormatStyle::LanguageKind::CSharp &&
-           TheLine.InPPDirective);
-
       unsigned FirstIndent = NextStartColumn + Indent;
       unsigned LineStartColumn = FirstLine ? FirstStartColumn : 0;
       if (!DryRun && Finished && isFinalized(TheLine)) {
@@ -587,7 +592,7 @@ unsigned UnwrappedLineFormatter::format(
       } else if (Style.ColumnLimit == 0)
         NoColumnLimitLineFormatter(Indenter, Whitespaces, Style, this)
             .formatLine(TheLine, FirstIndent, LineStartColumn, DryRun);
-      else if (FitsIntoOneLine)
+      else if (fitsIntoOneLine(TheLine, Indent, NextLine))
         Penalty += NoLineBreakFormatter(Indenter, Whitespaces, Style, this)
                        .formatLine(TheLine, FirstIndent, LineStartColumn,
                                    DryRun);

@@ -79,6 +79,10 @@ private:
   unsigned getColumnLimit(bool InPPDirective,
                           const AnnotatedLine *NextLine) const;
 
+  /// Whether the line, its first token at Indent, needs no break to fit.
+  bool fitsIntoOneLine(const AnnotatedLine &Line, unsigned Indent,
+                       const AnnotatedLine *NextLine) const;
+
   // Penalties of dry runs, by (line list, additional indent): the same child
   // lines are laid out again and again by the search of their parent line.
   std::map<std::pair<const oxil::SmallVectorImpl<AnnotatedLine *> *, int>,
