@@ -133,10 +133,19 @@ AnnotatedLine *LineJoiner::getNextMergedLine(bool DryRun,
     return nullptr;
   AnnotatedLine *Current = *Next;
   // Each line's first and last tokens are read long after the run's
-  // annotation: those of a line a few ahead are fetched meanwhile.
+  // annotation: those of a line a few ahead are fetched meanwhile (the
+  // kinds, the flags and roles, the last token's length), and the line
+  // record of one further ahead.
+  if (End - Next > 8)
+    __builtin_prefetch(Next[8]);
   if (End - Next > 4) {
-    __builtin_prefetch(Next[4]->First);
-    __builtin_prefetch(Next[4]->Last);
+    const FormatToken *First = Next[4]->First;
+    const FormatToken *Last = Next[4]->Last;
+    __builtin_prefetch(&First->Tok);
+    __builtin_prefetch(&First->MustBreakBefore);
+    __builtin_prefetch(&Last->Tok);
+    __builtin_prefetch(&Last->Type);
+    __builtin_prefetch(&Last->TotalLength);
   }
   IndentTracker.nextLine(*Current);
   unsigned MergedLines = tryFitMultipleLinesInOne(IndentTracker, Next, End);
@@ -605,11 +614,18 @@ void LineJoiner::join(AnnotatedLine &A, const AnnotatedLine &B) {
     A.KnownFinalized = -1;
   else
     A.KnownFinalized = A.KnownFinalized && B.KnownFinalized;
-  // Lengths as they stand when the join starts.
-  unsigned LengthA = A.Last->TotalLength + B.First->SpacesRequiredBefore;
   A.Last->Next = B.First;
   B.First->Previous = A.Last;
   B.First->CanBreakBefore = true;
+  // Only laying the line out reads the lengths, and every run computes
+  // them afresh before: a line laid out for good keeps B's tokens as they
+  // are.
+  if (A.KnownFinalized == 1) {
+    A.Last = B.Last;
+    return;
+  }
+  // Lengths as they stand when the join starts.
+  unsigned LengthA = A.Last->TotalLength + B.First->SpacesRequiredBefore;
   for (FormatToken *Tok = B.First; Tok; Tok = Tok->Next) {
     Tok->TotalLength += LengthA;
     A.Last = Tok;
