@@ -99,7 +99,12 @@ private:
   void saveFormattingFields(const AnnotatedLine &Line);
   /// Puts back every field saved in the run and makes the guessed lines
   /// late ones.
-  void restoreFormattingFields();
+  void restoreFormattingFields(SmallVectorImpl<AnnotatedLine *> &Lines);
+  struct SavedFields;
+  /// Puts back the fields of Line and its child lines, taken from Next on
+  /// in the order saveFormattingFields saved them.
+  static void restoreFormattingFields(AnnotatedLine &Line,
+                                      const SavedFields *&Next);
   /// Whether the written line break is CRLF.
   bool inputUsesCRLF();
   bool computeInputUsesCRLF() const;
@@ -116,19 +121,18 @@ private:
   /// Per top-level line of the run: when its formatting information is
   /// computed.
   std::vector<InfoTime> Calculated;
-  /// The fields the formatting information writes, of a token of a guessed
-  /// line, as they were before.
+  /// The fields the formatting information writes only under conditions,
+  /// of a token of a guessed line, as they were before. It writes the
+  /// others (lengths, penalties, indent levels, break chances) on every
+  /// token it reads them from before it reads them. Only the fields are
+  /// kept: putting them back walks the lines again in the same order,
+  /// which spares the room of a token pointer for each.
   struct SavedFields {
-    FormatToken *Tok;
-    TokenType Type;
     unsigned SpacesRequiredBefore;
-    unsigned TotalLength;
-    unsigned UnbreakableTailLength;
-    unsigned IndentLevel;
-    unsigned SplitPenalty;
+    uint16_t Type;
     bool MustBreakBefore;
-    bool CanBreakBefore;
   };
+  static_assert(NumTokenTypes <= UINT16_MAX, "a token type needs 16 bits");
   std::vector<SavedFields> Saved;
   /// The alignment the run's guessed lines were computed with.
   FormatStyle::PointerAlignmentStyle GuessedAlignment =
@@ -167,27 +171,30 @@ void Formatter::saveFormattingFields(const AnnotatedLine &Line) {
   for (AnnotatedLine *Child : Line.Children)
     saveFormattingFields(*Child);
   for (FormatToken *Tok = Line.First; Tok; Tok = Tok->Next)
-    Saved.push_back({Tok, Tok->Type, Tok->SpacesRequiredBefore,
-                     Tok->TotalLength, Tok->UnbreakableTailLength,
-                     Tok->IndentLevel, Tok->SplitPenalty, Tok->MustBreakBefore,
-                     Tok->CanBreakBefore});
+    Saved.push_back({Tok->SpacesRequiredBefore,
+                     static_cast<uint16_t>(Tok->Type), Tok->MustBreakBefore});
 }
 
-void Formatter::restoreFormattingFields() {
-  for (const SavedFields &F : Saved) {
-    FormatToken &Tok = *F.Tok;
-    Tok.Type = F.Type;
-    Tok.SpacesRequiredBefore = F.SpacesRequiredBefore;
-    Tok.TotalLength = F.TotalLength;
-    Tok.UnbreakableTailLength = F.UnbreakableTailLength;
-    Tok.IndentLevel = F.IndentLevel;
-    Tok.SplitPenalty = F.SplitPenalty;
-    Tok.MustBreakBefore = F.MustBreakBefore;
-    Tok.CanBreakBefore = F.CanBreakBefore;
+void Formatter::restoreFormattingFields(AnnotatedLine &Line,
+                                        const SavedFields *&Next) {
+  for (AnnotatedLine *Child : Line.Children)
+    restoreFormattingFields(*Child, Next);
+  for (FormatToken *Tok = Line.First; Tok; Tok = Tok->Next, ++Next) {
+    Tok->SpacesRequiredBefore = Next->SpacesRequiredBefore;
+    Tok->Type = static_cast<TokenType>(Next->Type);
+    Tok->MustBreakBefore = Next->MustBreakBefore;
   }
-  for (InfoTime &When : Calculated)
-    if (When == InfoTime::Guessed)
-      When = InfoTime::Late;
+}
+
+void Formatter::restoreFormattingFields(
+    SmallVectorImpl<AnnotatedLine *> &Lines) {
+  const SavedFields *Next = Saved.data();
+  for (size_t I = 0, E = Calculated.size(); I != E; ++I) {
+    if (Calculated[I] != InfoTime::Guessed)
+      continue;
+    restoreFormattingFields(*Lines[I], Next);
+    Calculated[I] = InfoTime::Late;
+  }
 }
 
 void Formatter::deriveLocalStyle(const SmallVectorImpl<AnnotatedLine *> &Lines) {
@@ -249,7 +256,7 @@ Formatter::analyze(TokenAnnotator &Annotator,
   // guessed lines' tokens are others' than the rest's, so the order among
   // lines still does not matter.
   if (!Saved.empty() && Style.PointerAlignment != GuessedAlignment)
-    restoreFormattingFields();
+    restoreFormattingFields(AnnotatedLines);
   Saved.clear();
   // The lines left are far apart by now: each fetches the next one's
   // tokens before it is worked on.

@@ -96,6 +96,31 @@ TEST(FormatTest, DerivesPointerAlignmentInEachRun) {
                         Style));
 }
 
+TEST(FormatTest, LaysOutABracedListOnceAfterTheRunVotesAnotherAlignment) {
+  FormatStyle Style = cppStyle();
+  Style.DerivePointerAlignment = true;
+  Style.PointerAlignment = FormatStyle::PointerAlignmentStyle::Middle;
+  // The lists' lines mention pointers, so they are measured under the
+  // alignment the run starts with and again under the voted one: their
+  // columns come from one measuring, not from both.
+  EXPECT_EQ(
+      "int *a;\nint *b;\n"
+      "int *t[] = {1,  22, 333, 4,  55, 666, 7,  88, 999, 10, 11, 12, 13,\n"
+      "            14, 15, 16,  17, 18, 19,  20, 21, 22,  23, 24, 25, 26,\n"
+      "            27, 28, 29,  30, 31, 32,  33, 34, 35,  36, 37};\n"
+      "int *u[] = {aaaa, bb,         cccccc, d,         eeeeeeeeeeee, ffff,  "
+      "ggggggggg,\n"
+      "            hh,   iiiiiiiiii, jjj,    kkkkkkkkk, lllll,        mmmmm, "
+      "nn};\n",
+      formatWhole(
+          "int *a;\nint *b;\nint *t[] = {1, 22, 333, 4, 55, 666, 7, 88, 999, "
+          "10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, "
+          "27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37};\nint *u[] = {aaaa, bb, "
+          "cccccc, d, eeeeeeeeeeee, ffff, ggggggggg, hh, iiiiiiiiii, jjj, "
+          "kkkkkkkkk, lllll, mmmmm, nn};\n",
+          Style));
+}
+
 TEST(FormatTest, DerivesTheStandardFromTemplateClosers) {
   FormatStyle Style = cppStyle();
   Style.Standard = FormatStyle::LanguageStandard::Auto;
