@@ -190,15 +190,14 @@ struct alignas(64) FormatToken {
 
   //===--------------------------------------------------------------------===//
   // Data; the values are those of a new token. Every parsing run reads and
-  // links every token again, so what the parser reads and what linking a
-  // line writes come first, in the first kParserBytes bytes; the
-  // annotations and the layout's fields follow.
+  // links every token again: what the parser reads of nearly every token
+  // fills the first cache line (kParserBytes), with the links that walks
+  // over a line's kinds follow; the text, what linking a line writes
+  // besides, the annotations and the layout's fields follow.
 
   Token Tok;                        // the raw token
   unsigned NewlinesBefore = 0;      // newlines in the whitespace before
   unsigned OriginalColumn = 0;
-  oxil::StringRef TokenText; // the text as written, after trimming and merging
-  SourceRange WhitespaceRange; // the whitespace before the token
   FormatToken *Previous = nullptr;
   FormatToken *Next = nullptr;
   TokenType Type = TokenType::Unknown;
@@ -211,6 +210,8 @@ struct alignas(64) FormatToken {
   bool IsMultiline = false; // the text holds a newline
   bool IsUnterminatedLiteral = false;
   bool CanBreakBefore = false;
+  oxil::StringRef TokenText; // the text as written, after trimming and merging
+  SourceRange WhitespaceRange; // the whitespace before the token
   std::unique_ptr<TokenRole> Role;
   oxil::SmallVector<AnnotatedLine *, 1> Children; // child lines after it
   unsigned LastNewlineOffset = 0;   // offset of its last newline
@@ -242,8 +243,8 @@ struct alignas(64) FormatToken {
   FormatToken *MatchingParen = nullptr;
   FormatDecision Decision = FormatDecision::Unformatted;
 
-  /// The bytes at the start of a token the parser reads.
-  static constexpr size_t kParserBytes = 128;
+  /// The bytes at the start of a token the parser reads of most tokens.
+  static constexpr size_t kParserBytes = 64;
 
 private:
   template <typename A> bool startsSequenceInternal(A K1) const {

@@ -30,10 +30,12 @@ namespace format {
 namespace detail {
 
 bool isLineComment(const FormatToken &Tok) {
-  // Asked for many tokens in every run: two characters, no call.
+  // Asked for many tokens in every run: two characters, no call, and the
+  // text, which lies beyond the fields the parser reads, only of comments.
+  if (Tok.isNot(tok::comment))
+    return false;
   oxil::StringRef Text = Tok.TokenText;
-  return Tok.is(tok::comment) &&
-         !(Text.size() >= 2 && Text[0] == '/' && Text[1] == '*');
+  return !(Text.size() >= 2 && Text[0] == '/' && Text[1] == '*');
 }
 
 bool continuesLineComment(const FormatToken &Tok, const FormatToken *Previous,
