@@ -410,8 +410,11 @@ bool TokenAnnotator::mustBreakBefore(const AnnotatedLine &Line,
                                      const FormatToken &Right) {
   const FormatToken &Left = *Right.Previous;
 
-  // Rule 1: an empty line in the input stays.
-  if (Right.NewlinesBefore > 1 && Style.MaxEmptyLinesToKeep > 0)
+  // Rule 1: an empty line in the input stays. Outside a directive, line
+  // breaks that are all escaped make none: the lines they join are one, and
+  // a break there may not be written at all.
+  if (Right.NewlinesBefore > 1 && Style.MaxEmptyLinesToKeep > 0 &&
+      (Right.HasUnescapedNewline || Line.InPPDirective))
     return true;
 
   // Rule 2: by language.

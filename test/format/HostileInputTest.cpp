@@ -427,6 +427,10 @@ TEST(HostileInputTest, WhatTheInputLayoutDecidesTheOutputKeepsUnderAnyStyle) {
       {"BasedOnStyle: Google",
        "class A {\n public:  // x\n  // y\n  int a;\n};\n",
        "class A {\n public:  // x\n  // y\n  int a;\n};\n"},
+      // Escaped line breaks outside a directive make no empty line that
+      // must stay: the break before a '#' could not be written, and the
+      // next run, finding none, would space the two otherwise.
+      {"BasedOnStyle: Google", "*\\\n\\\n#", "*#"},
       // A comment continuing the section at the end of a line costs the
       // same in every layout of the code before it.
       {"BasedOnStyle: Google",
