@@ -283,7 +283,7 @@ ContinuationIndenter::ContinuationIndenter(const FormatStyle &Style,
     : Style(Style), Keywords(Keywords), SourceMgr(SourceMgr),
       Whitespaces(Whitespaces), Encoding(Encoding),
       BinPackInconclusiveFunctions(BinPackInconclusiveFunctions),
-      CommentPragmasRegex(Style.CommentPragmas), RawStringFormats(Style) {}
+      CommentPragmasRegex(Style.CommentPragmas) {}
 
 ContinuationIndenter::~ContinuationIndenter() = default;
 
@@ -1904,10 +1904,12 @@ ContinuationIndenter::getRawStringStyle(const FormatToken &Current,
   Optional<StringRef> Delimiter = getRawStringDelimiter(Current.TokenText);
   if (!Delimiter)
     return oxil::None;
+  if (!RawStringFormats)
+    RawStringFormats = std::make_unique<RawStringFormatStyleManager>(Style);
   Optional<FormatStyle> RawStringStyle =
-      RawStringFormats.getDelimiterStyle(*Delimiter);
+      RawStringFormats->getDelimiterStyle(*Delimiter);
   if (!RawStringStyle && Delimiter->empty())
-    RawStringStyle = RawStringFormats.getEnclosingFunctionStyle(
+    RawStringStyle = RawStringFormats->getEnclosingFunctionStyle(
         getEnclosingFunctionName(Current));
   if (!RawStringStyle)
     return oxil::None;

@@ -286,7 +286,9 @@ private:
   encoding::Encoding Encoding;
   bool BinPackInconclusiveFunctions;
   oxil::Regex CommentPragmasRegex;
-  RawStringFormatStyleManager RawStringFormats;
+  /// Built when a raw string first asks: it copies a style for every
+  /// delimiter and function name, and most runs meet no raw string.
+  std::unique_ptr<RawStringFormatStyleManager> RawStringFormats;
 };
 
 /// The delimiter of a raw string literal's text (R"delim(...)delim"), or
