@@ -74,13 +74,17 @@ ParsedText::~ParsedText() {
   // Each line's children are lines of the pool too.
   for (AnnotatedLine *Line : LinePool) {
     Line->Children.clear();
-    delete Line;
+    Line->~AnnotatedLine();
   }
 }
 
 AnnotatedLine *ParsedText::newLine() const {
   if (LinesInUse == LinePool.size()) {
-    LinePool.push_back(new AnnotatedLine());
+    size_t InBlock = LinePool.size() % kLinesPerBlock;
+    if (InBlock == 0)
+      LineBlocks.push_back(std::make_unique<LineBlock>());
+    void *Room = LineBlocks.back()->Room + InBlock * sizeof(AnnotatedLine);
+    LinePool.push_back(new (Room) AnnotatedLine());
   } else {
     AnnotatedLine *Line = LinePool[LinesInUse];
     Line->Children.clear();

@@ -203,7 +203,15 @@ private:
   uint32_t RunNumber = 0;
   /// The lines built so far, owned here; the first LinesInUse belong to
   /// the run being built. Each run builds as many lines again, so they are
-  /// made once rather than allocated and freed line by line in every run.
+  /// made once rather than allocated and freed line by line in every run;
+  /// they lie side by side in blocks, in the order a run builds them,
+  /// which is the order most walks over a run's lines take.
+  static constexpr size_t kLinesPerBlock = 512;
+  struct LineBlock {
+    alignas(AnnotatedLine) unsigned char Room[kLinesPerBlock *
+                                              sizeof(AnnotatedLine)];
+  };
+  mutable std::vector<std::unique_ptr<LineBlock>> LineBlocks;
   mutable std::vector<AnnotatedLine *> LinePool;
   mutable size_t LinesInUse = 0;
 };
