@@ -78,6 +78,7 @@ protected:
     if (When != InfoTime::Late)
       Annotator.calculateFormattingInformation(Line);
     Calculated.push_back(When);
+    noteCommentLevels(Annotator, Line, When);
   }
 
 private:
@@ -105,6 +106,22 @@ private:
   /// in the order saveFormattingFields saved them.
   static void restoreFormattingFields(AnnotatedLine &Line,
                                       const SavedFields *&Next);
+  /// Sets the comment-line levels of the lines annotated so far that no
+  /// later line can change any more, after the line's formatting
+  /// information, which reads its level and its children's, is computed.
+  /// The walk that sets them goes from the last line to the first and goes
+  /// on from each line that is no comment line as from the end of the
+  /// lines: the lines up to such a line are set once it is annotated, not
+  /// in a walk over all of the run's lines after.
+  void noteCommentLevels(TokenAnnotator &Annotator, AnnotatedLine &Line,
+                         InfoTime When);
+  /// Sets the levels of the lines waiting for a line that is no comment
+  /// line, as from the end of the lines. The last line's children wait for
+  /// the run's vote when it is guessed: it may be computed again.
+  void setWaitingCommentLevels(TokenAnnotator &Annotator, bool LastIsGuessed);
+  /// Sets the comment-line levels the annotation has not set.
+  void finishCommentLevels(TokenAnnotator &Annotator,
+                           SmallVectorImpl<AnnotatedLine *> &Lines);
   /// Whether the written line break is CRLF.
   bool inputUsesCRLF();
   bool computeInputUsesCRLF() const;
@@ -134,6 +151,17 @@ private:
   };
   static_assert(NumTokenTypes <= UINT16_MAX, "a token type needs 16 bits");
   std::vector<SavedFields> Saved;
+  /// The comment-line levels of the run being annotated.
+  struct CommentLevelState {
+    /// Lines since the last line that is no comment line.
+    SmallVector<AnnotatedLine *, 8> Waiting;
+    /// Guessed lines whose child lines' levels wait for the run's vote.
+    SmallVector<AnnotatedLine *, 8> ChildrenWaiting;
+    size_t LinesSeen = 0;
+    /// A line that must be computed late with the level it was built with
+    /// came: the levels are set after the run's votes, as a whole.
+    bool Deferred = false;
+  } CommentLevels;
   /// The alignment the run's guessed lines were computed with.
   FormatStyle::PointerAlignmentStyle GuessedAlignment =
       FormatStyle::PointerAlignmentStyle::Left;
@@ -195,6 +223,55 @@ void Formatter::restoreFormattingFields(
     restoreFormattingFields(*Lines[I], Next);
     Calculated[I] = InfoTime::Late;
   }
+}
+
+void Formatter::noteCommentLevels(TokenAnnotator &Annotator,
+                                  AnnotatedLine &Line, InfoTime When) {
+  ++CommentLevels.LinesSeen;
+  if (CommentLevels.Deferred)
+    return;
+  bool CommentLine = TokenAnnotator::isCommentLine(Line);
+  // A guessed line that is no comment line keeps its level; one that is
+  // may have it set before it is computed again.
+  if (When == InfoTime::Late || (When == InfoTime::Guessed && CommentLine)) {
+    CommentLevels.Deferred = true;
+    return;
+  }
+  CommentLevels.Waiting.push_back(&Line);
+  if (!CommentLine)
+    setWaitingCommentLevels(Annotator, When == InfoTime::Guessed);
+}
+
+void Formatter::setWaitingCommentLevels(TokenAnnotator &Annotator,
+                                        bool LastIsGuessed) {
+  const AnnotatedLine *NextNonCommentLine = nullptr;
+  for (auto I = CommentLevels.Waiting.rbegin(),
+            E = CommentLevels.Waiting.rend();
+       I != E; ++I) {
+    Annotator.setCommentLineLevel(**I, NextNonCommentLine);
+    if (LastIsGuessed && I == CommentLevels.Waiting.rbegin())
+      CommentLevels.ChildrenWaiting.push_back(*I);
+    else
+      Annotator.setCommentLineLevels((*I)->Children);
+  }
+  CommentLevels.Waiting.clear();
+}
+
+void Formatter::finishCommentLevels(TokenAnnotator &Annotator,
+                                    SmallVectorImpl<AnnotatedLine *> &Lines) {
+  // Setting a level again changes nothing, so the whole walk may go over
+  // lines the annotation has set.
+  if (CommentLevels.Deferred || CommentLevels.LinesSeen != Lines.size()) {
+    Annotator.setCommentLineLevels(Lines);
+  } else {
+    setWaitingCommentLevels(Annotator, /*LastIsGuessed=*/false);
+    for (AnnotatedLine *Line : CommentLevels.ChildrenWaiting)
+      Annotator.setCommentLineLevels(Line->Children);
+  }
+  CommentLevels.Waiting.clear();
+  CommentLevels.ChildrenWaiting.clear();
+  CommentLevels.LinesSeen = 0;
+  CommentLevels.Deferred = false;
 }
 
 void Formatter::deriveLocalStyle(const SmallVectorImpl<AnnotatedLine *> &Lines) {
@@ -273,7 +350,7 @@ Formatter::analyze(TokenAnnotator &Annotator,
     Annotator.calculateFormattingInformation(*AnnotatedLines[I]);
   }
   Calculated.clear();
-  Annotator.setCommentLineLevels(AnnotatedLines);
+  finishCommentLevels(Annotator, AnnotatedLines);
 
   // Steps 6 and 7.
   const SourceManager &SourceMgr = Env.getSourceManager();

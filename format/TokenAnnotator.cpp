@@ -77,31 +77,41 @@ void TokenAnnotator::setCommentLineLevels(
     // annotation: the line a few ahead is fetched meanwhile.
     if (E - I > 8)
       __builtin_prefetch(I[8]);
-    // 1. Only when every token is a comment is the leading kind one.
-    bool CommentLine = Line.LeadingKind == tok::comment;
-
-    // 2. A comment aligned with the code after it belongs to that code;
-    // before unindented directives it stays in column 0.
-    if (CommentLine && NextNonCommentLine &&
-        NextNonCommentLine->First->isNot(tok::right_brace) &&
-        NextNonCommentLine->First->NewlinesBefore <= 1 &&
-        NextNonCommentLine->First->OriginalColumn ==
-            Line.First->OriginalColumn) {
-      bool BeforeUnindentedDirective =
-          Style.IndentPPDirectives !=
-              FormatStyle::PPDirectiveIndentStyle::BeforeHash &&
-          (NextNonCommentLine->Type == LineType::PreprocessorDirective ||
-           NextNonCommentLine->Type == LineType::Import);
-      Line.Level = BeforeUnindentedDirective ? 0 : NextNonCommentLine->Level;
-      Line.BeforeUnindentedDirective = BeforeUnindentedDirective;
-    } else {
-      Line.BeforeUnindentedDirective = false;
-      // 3. A line starting with '}' is none, which the test above reads
-      // only when a comment line asks: most lines are never asked.
-      NextNonCommentLine = &Line;
-    }
+    setCommentLineLevel(Line, NextNonCommentLine);
 
     // 4.
     setCommentLineLevels(Line.Children);
+  }
+}
+
+bool TokenAnnotator::isCommentLine(const AnnotatedLine &Line) {
+  // Only when every token is a comment is the leading kind one.
+  return Line.LeadingKind == tok::comment;
+}
+
+void TokenAnnotator::setCommentLineLevel(
+    AnnotatedLine &Line, const AnnotatedLine *&NextNonCommentLine) {
+  // 1.
+  bool CommentLine = isCommentLine(Line);
+
+  // 2. A comment aligned with the code after it belongs to that code;
+  // before unindented directives it stays in column 0.
+  if (CommentLine && NextNonCommentLine &&
+      NextNonCommentLine->First->isNot(tok::right_brace) &&
+      NextNonCommentLine->First->NewlinesBefore <= 1 &&
+      NextNonCommentLine->First->OriginalColumn ==
+          Line.First->OriginalColumn) {
+    bool BeforeUnindentedDirective =
+        Style.IndentPPDirectives !=
+            FormatStyle::PPDirectiveIndentStyle::BeforeHash &&
+        (NextNonCommentLine->Type == LineType::PreprocessorDirective ||
+         NextNonCommentLine->Type == LineType::Import);
+    Line.Level = BeforeUnindentedDirective ? 0 : NextNonCommentLine->Level;
+    Line.BeforeUnindentedDirective = BeforeUnindentedDirective;
+  } else {
+    Line.BeforeUnindentedDirective = false;
+    // 3. A line starting with '}' is none, which the test above reads
+    // only when a comment line asks: most lines are never asked.
+    NextNonCommentLine = &Line;
   }
 }

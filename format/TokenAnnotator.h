@@ -50,6 +50,14 @@ public:
   /// Moves comment-only lines to the level of the code they stand above,
   /// for the lines and, recursively, their children.
   void setCommentLineLevels(oxil::SmallVectorImpl<AnnotatedLine *> &Lines);
+  /// The same for one line and not its children, for a walk that hands
+  /// the lines over from the last to the first: NextNonCommentLine starts
+  /// null and carries what the walk found so far.
+  void setCommentLineLevel(AnnotatedLine &Line,
+                           const AnnotatedLine *&NextNonCommentLine);
+  /// Whether every token of the annotated line is a comment; a walk that
+  /// meets a line that is not goes on from it as from the end of the lines.
+  static bool isCommentLine(const AnnotatedLine &Line);
 
   //===--------------------------------------------------------------------===//
   // Layout data (BreakRules.cpp).

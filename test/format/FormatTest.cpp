@@ -121,6 +121,21 @@ TEST(FormatTest, LaysOutABracedListOnceAfterTheRunVotesAnotherAlignment) {
           Style));
 }
 
+TEST(FormatTest, PutsACommentInAChildLineAtTheLevelOfTheCodeAfterIt) {
+  // The comment in the column of the case label after it stands with the
+  // label, not with the body before. Its line is a child line of the
+  // lambda's line; under a derived alignment that line mentions pointers
+  // and the run votes another alignment than it started with.
+  const char *Code = "int *a;\nint *b;\nauto f = [](int *p) {\n"
+                     "  switch (*p) {\n  case 1:\n    g();\n  // c\n"
+                     "  case 2:\n    h();\n  }\n};\n";
+  FormatStyle Derived = cppStyle();
+  Derived.DerivePointerAlignment = true;
+  Derived.PointerAlignment = FormatStyle::PointerAlignmentStyle::Middle;
+  for (const FormatStyle &Style : {cppStyle(), Derived})
+    EXPECT_EQ(Code, formatWhole(Code, Style));
+}
+
 TEST(FormatTest, DerivesTheStandardFromTemplateClosers) {
   FormatStyle Style = cppStyle();
   Style.Standard = FormatStyle::LanguageStandard::Auto;
