@@ -590,6 +590,10 @@ unsigned LineJoiner::tryMergeShortDirective(LineIter I, LineIter E,
     return 0;
   if (I + 2 != E && continuesDirective(*I[2]))
     return 0;
+  // A line comment on a line of its own stays there: joined, it would be a
+  // trailing comment, spaced as one only by the next run.
+  if (I[1]->First->is(TokenType::LineComment))
+    return 0;
   if (1 + I[1]->Last->TotalLength > Limit)
     return 0;
   return 1;

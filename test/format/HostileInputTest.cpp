@@ -431,6 +431,9 @@ TEST(HostileInputTest, WhatTheInputLayoutDecidesTheOutputKeepsUnderAnyStyle) {
       // must stay: the break before a '#' could not be written, and the
       // next run, finding none, would space the two otherwise.
       {"BasedOnStyle: Google", "*\\\n\\\n#", "*#"},
+      // A line comment alone on a macro's last line is not joined to the
+      // line above, where only the next run would space it as trailing.
+      {"BasedOnStyle: Google", "#define a\\\n//", "#define a \\\n  //"},
       // A comment continuing the section at the end of a line costs the
       // same in every layout of the code before it.
       {"BasedOnStyle: Google",
