@@ -334,11 +334,12 @@ void TokenAnnotator::calculateFormattingInformation(AnnotatedLine &Line) {
         wouldJoin(*Prev, *Current))
       Current->SpacesRequiredBefore = 1;
     // The lexer pairs up touching '<' by which of them touch: '<' and '<<'
-    // side by side are written apart, so the next run sees touching only
-    // the '<<' this run has and pairs them up alike.
+    // are written apart from a token after them that starts with '<', so
+    // the next run sees touching only the '<<' this run has, pairs them up
+    // alike and reads a '<=' or '<<=' after them as the same token.
     if (Current->SpacesRequiredBefore == 0 &&
         Prev->isOneOf(tok::less, tok::less_less) &&
-        Current->isOneOf(tok::less, tok::less_less))
+        Current->TokenText.startswith("<"))
       Current->SpacesRequiredBefore = 1;
 
     // Step 3.3: breaks.

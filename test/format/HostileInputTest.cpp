@@ -282,6 +282,9 @@ TEST(HostileInputTest, WhatTheInputLayoutDecidesTheOutputKeeps) {
       {LK::Cpp, "a<<<>>", "a < < <>>"},
       {LK::Cpp, "X &operator<< <>(X &);", "X &operator<< <>(X &);"},
       {LK::Cpp, "X &operator<<<>(X &);", "X &operator<< <>(X &);"},
+      // So is a '<=' or '<<=' after them, which the next run would read
+      // otherwise once the '<' before are written apart.
+      {LK::Cpp, "a<<<<<<=b;", "a < < < < <<= b;"},
       // A comment continuing the section above, too long to join it,
       // stays right of the token starting the line above, where the next
       // run reads it as continuing again.
