@@ -103,12 +103,40 @@ TokenAnalyzer::TokenAnalyzer(const Environment &Env, const FormatStyle &Style)
 
 TokenAnalyzer::~TokenAnalyzer() = default;
 
+uint32_t ParsedText::findInText(const UnwrappedLine &Line) const {
+  if (Line.Tokens.empty())
+    return UINT32_MAX;
+  // The text's tokens are in the order of their locations; the search only
+  // proposes a position, which the pointers must confirm.
+  const FormatToken *First = Line.Tokens.front().Tok;
+  uint32_t Location = First->Tok.getLocation().getRawEncoding();
+  auto Found = std::lower_bound(
+      AllTokens.begin(), AllTokens.end(), Location,
+      [](const FormatToken *Tok, uint32_t L) {
+        return Tok->Tok.getLocation().getRawEncoding() < L;
+      });
+  size_t Begin = static_cast<size_t>(Found - AllTokens.begin());
+  if (AllTokens.size() - Begin < Line.Tokens.size())
+    return UINT32_MAX;
+  for (size_t I = 0, E = Line.Tokens.size(); I < E; ++I)
+    if (AllTokens[Begin + I] != Line.Tokens[I].Tok)
+      return UINT32_MAX;
+  return static_cast<uint32_t>(Begin);
+}
+
 void ParsedText::pack(const UnwrappedLine &Line, uint32_t Index) {
   PackedLine Packed;
-  Packed.TokBegin = static_cast<uint32_t>(Tokens.size());
-  for (const UnwrappedLineNode &Node : Line.Tokens)
-    Tokens.push_back(Node.Tok);
-  Packed.TokEnd = static_cast<uint32_t>(Tokens.size());
+  uint32_t InText = findInText(Line);
+  Packed.InText = InText != UINT32_MAX;
+  if (Packed.InText) {
+    Packed.TokBegin = InText;
+    Packed.TokEnd = InText + static_cast<uint32_t>(Line.Tokens.size());
+  } else {
+    Packed.TokBegin = static_cast<uint32_t>(Tokens.size());
+    for (const UnwrappedLineNode &Node : Line.Tokens)
+      Tokens.push_back(Node.Tok);
+    Packed.TokEnd = static_cast<uint32_t>(Tokens.size());
+  }
   Packed.Level = Line.Level;
   Packed.FirstStartColumn = Line.FirstStartColumn;
   Packed.MatchingOpeningBlockLineIndex = Line.MatchingOpeningBlockLineIndex;
@@ -159,10 +187,11 @@ bool ParsedText::matches(const UnwrappedLine &Line, uint32_t Index) const {
       Packed.MustBeDeclaration != Line.MustBeDeclaration)
     return false;
   uint32_t L = Packed.LinkBegin;
+  FormatToken *const *Toks = tokensOf(Packed) + Packed.TokBegin;
   for (uint32_t I = 0, E = static_cast<uint32_t>(Line.Tokens.size()); I < E;
        ++I) {
     const UnwrappedLineNode &Node = Line.Tokens[I];
-    if (Tokens[Packed.TokBegin + I] != Node.Tok)
+    if (Toks[I] != Node.Tok)
       return false;
     bool Linked = L < Packed.LinkEnd && Links[L].Node == I;
     if (Node.Children.empty()) {
@@ -214,8 +243,9 @@ void ParsedText::unpack(uint32_t Index, UnwrappedLine &Line) const {
   Line.MustBeDeclaration = Packed.MustBeDeclaration;
   Line.Tokens.clear();
   Line.Tokens.reserve(Packed.TokEnd - Packed.TokBegin);
+  FormatToken *const *Toks = tokensOf(Packed);
   for (uint32_t T = Packed.TokBegin; T < Packed.TokEnd; ++T)
-    Line.Tokens.emplace_back(Tokens[T]);
+    Line.Tokens.emplace_back(Toks[T]);
   for (uint32_t L = Packed.LinkBegin; L < Packed.LinkEnd; ++L) {
     const PackedLink &Link = Links[L];
     auto &Children = Line.Tokens[Link.Node].Children;
@@ -236,8 +266,9 @@ static void releaseToken(FormatToken &Tok) {
 
 void ParsedText::prefetchLine(uint32_t Index) const {
   const PackedLine &Packed = Lines[Index];
+  FormatToken *const *Toks = tokensOf(Packed);
   for (uint32_t T = Packed.TokBegin; T < Packed.TokEnd; ++T) {
-    const char *Tok = reinterpret_cast<const char *>(Tokens[T]);
+    const char *Tok = reinterpret_cast<const char *>(Toks[T]);
     for (size_t Offset = 0; Offset < sizeof(FormatToken); Offset += 64)
       __builtin_prefetch(Tok + Offset);
   }
@@ -272,13 +303,14 @@ AnnotatedLine *ParsedText::buildLine(uint32_t Index, bool Relink) const {
   Line->LeadingKind = Packed.LeadingKind;
   if (Packed.TokBegin == Packed.TokEnd)
     return Line;
+  FormatToken *const *Toks = tokensOf(Packed);
   if (!Relink) {
     // Only the child lines are new: the tokens that hold them are given
     // them again, the others hold none since the record was last built.
-    Line->First = Tokens[Packed.TokBegin];
-    Line->Last = Tokens[Packed.TokEnd - 1];
+    Line->First = Toks[Packed.TokBegin];
+    Line->Last = Toks[Packed.TokEnd - 1];
     for (uint32_t L = Packed.LinkBegin; L < Packed.LinkEnd; ++L) {
-      FormatToken *Tok = Tokens[Packed.TokBegin + Links[L].Node];
+      FormatToken *Tok = Toks[Packed.TokBegin + Links[L].Node];
       releaseToken(*Tok);
       if (Links[L].Node == 0)
         continue;
@@ -289,7 +321,7 @@ AnnotatedLine *ParsedText::buildLine(uint32_t Index, bool Relink) const {
     }
     return Line;
   }
-  Line->First = Tokens[Packed.TokBegin];
+  Line->First = Toks[Packed.TokBegin];
   Line->First->Previous = nullptr;
   FormatToken *Current = Line->First;
   // An earlier run's line left its tokens' children and roles here; the
@@ -301,7 +333,7 @@ AnnotatedLine *ParsedText::buildLine(uint32_t Index, bool Relink) const {
   if (L < Packed.LinkEnd && Links[L].Node == 0)
     ++L;
   for (uint32_t T = Packed.TokBegin + 1; T < Packed.TokEnd; ++T) {
-    FormatToken *Tok = Tokens[T];
+    FormatToken *Tok = Toks[T];
     Current->Next = Tok;
     Tok->Previous = Current;
     Current = Tok;

@@ -152,10 +152,12 @@ public:
   oxil::SmallVector<StoredRun, 2> Runs;
 
 private:
-  /// A stored line: its tokens are Tokens[TokBegin, TokEnd), the nodes with
-  /// child lines are Links[LinkBegin, LinkEnd).
+  /// A stored line: its tokens are [TokBegin, TokEnd) of AllTokens when
+  /// InText, else of Tokens; the nodes with child lines are
+  /// Links[LinkBegin, LinkEnd).
   struct PackedLine {
     uint32_t TokBegin, TokEnd;
+    bool InText;
     uint32_t LinkBegin, LinkEnd;
     unsigned Level;
     unsigned FirstStartColumn;
@@ -175,14 +177,23 @@ private:
 
   /// Stores Line, and its children recursively, into record Index.
   void pack(const UnwrappedLine &Line, uint32_t Index);
+  /// Where Line's tokens follow one another in AllTokens, the position of
+  /// the first; otherwise UINT32_MAX.
+  uint32_t findInText(const UnwrappedLine &Line) const;
+  /// The array record Packed's token positions index.
+  FormatToken *const *tokensOf(const PackedLine &Packed) const {
+    return Packed.InText ? AllTokens.data() : Tokens.data();
+  }
   /// A new line, in the room of one an earlier run built if there is one.
   AnnotatedLine *newLine() const;
   /// Whether record Index holds Line, with its children.
   bool matches(const UnwrappedLine &Line, uint32_t Index) const;
 
   // Every run's lines are kept until the parser is done, so they are stored
-  // flat: one token pointer per node rather than one node and one block
-  // per line, for several hundred runs of a large text.
+  // flat: nearly every line's tokens follow one another in the text, and a
+  // line is then a range of it; the others keep one token pointer per node
+  // here. Comparing a line with a range reads the text's token array where
+  // the parser has just read it rather than a copy long out of the cache.
   std::vector<FormatToken *> Tokens;
   std::vector<PackedLink> Links;
   std::vector<PackedLine> Lines;

@@ -11,6 +11,7 @@
 #include "basic/SourceManager.h"
 #include "format/AnnotatedLine.h"
 #include "format/TokenAnalyzer.h"
+#include "format/UnwrappedLineParser.h"
 
 #include "tooling/ApplyReplacements.h"
 
@@ -436,6 +437,69 @@ TEST(TokenAnalyzerTest, RunsOverConditionalBranches) {
             applied(Code, Result.first));
   EXPECT_EQ(10u + 20u, Result.second);
   EXPECT_EQ(3u, Result.first.size());
+}
+
+/// Everything a line holds, its tokens by text, its child lines nested.
+std::string dumpLine(const UnwrappedLine &Line) {
+  std::string Out = std::to_string(Line.Level) + (Line.InPPDirective ? "P" : "") +
+                    (Line.MustBeDeclaration ? "D" : "") + " " +
+                    std::to_string(static_cast<long long>(
+                        Line.MatchingOpeningBlockLineIndex)) +
+                    " " +
+                    std::to_string(static_cast<long long>(
+                        Line.MatchingClosingBlockLineIndex)) +
+                    ":";
+  for (const UnwrappedLineNode &Node : Line.Tokens) {
+    Out += " " + Node.Tok->TokenText.str();
+    for (const UnwrappedLine &Child : Node.Children)
+      Out += " [" + dumpLine(Child) + "]";
+  }
+  return Out;
+}
+
+/// Collects the lines as the parser gives them.
+class CollectingConsumer : public UnwrappedLineConsumer {
+public:
+  void consumeUnwrappedLine(const UnwrappedLine &Line) override {
+    Runs.back().push_back(Line);
+  }
+  void setMatchingClosingBlockLine(size_t Line, size_t ClosingLine) override {
+    Runs.back().at(Line).MatchingClosingBlockLineIndex = ClosingLine;
+  }
+  void finishRun() override { Runs.emplace_back(); }
+  std::vector<std::vector<UnwrappedLine>> Runs{1};
+};
+
+// The frame stores a line whose tokens follow one another in the text as a
+// range of it, and others token by token (a line a directive interrupts,
+// one whose comment the parser moved); either way every run's lines come
+// back as the parser made them.
+TEST(TokenAnalyzerTest, StoredRunsAreTheParsersLines) {
+  std::string Code = "#if A\nint a =\n#define X 1\n    5;\n#else\n"
+                     "f([] { return 1; });\n#endif\n"
+                     "int b; // c\n       // d\nint c;\nvoid g() {\n  h();\n}\n";
+  FormatStyle Style = getOXILStyle(LK::Cpp);
+  Environment Env(Code, "a.cpp", {});
+  LinkCheckingAnalyzer Analyzer(Env, Style);
+  Analyzer.process();
+
+  LexedText Lexed(Code, Style);
+  CollectingConsumer Direct;
+  UnwrappedLineParser Parser(Style, Lexed.Lexer->getKeywords(), 0,
+                             Lexed.Tokens, Direct);
+  Parser.parse();
+
+  const auto &Stored = Analyzer.Stored;
+  ASSERT_EQ(Direct.Runs.size(), Stored.size());
+  ASSERT_EQ(3u, Stored.size());
+  for (size_t Run = 0; Run < Stored.size(); ++Run) {
+    ASSERT_EQ(Direct.Runs[Run].size(), Stored[Run].size()) << Run;
+    for (size_t I = 0; I < Stored[Run].size(); ++I)
+      EXPECT_EQ(dumpLine(Direct.Runs[Run][I]), dumpLine(Stored[Run][I]))
+          << "run " << Run << " line " << I;
+  }
+  // The interrupted line holds the tokens before and after the directive.
+  EXPECT_EQ("0D -1 -1: int a = 5 ;", dumpLine(Stored[0][1]));
 }
 
 /// A pass that records, per run, each line's matching opening and closing
