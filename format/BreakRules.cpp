@@ -12,6 +12,8 @@
 #include "format/TokenAnnotator.h"
 #include "format/UnwrappedLineParser.h"
 
+#include <cstring>
+
 namespace quorl {
 namespace format {
 
@@ -171,6 +173,39 @@ const FormatToken *skipOperatorName(const FormatToken *Next) {
     break;
   }
   return nullptr;
+}
+
+/// Where the tokens starting a line at the top level spell a merge-conflict
+/// marker and a blank or a line break must follow them (the line ends, the
+/// next token must start a line or keeps a blank), the next run would read
+/// the line as a marker: a blank after the first token keeps them from
+/// spelling one.
+void keepConflictMarkerUnspelled(AnnotatedLine &Line) {
+  if (Line.Level != 0 || Line.InPPDirective || !Line.First ||
+      !Line.First->Next)
+    return;
+  char Text[8];
+  size_t Size = 0;
+  for (const FormatToken *Tok = Line.First; Tok; Tok = Tok->Next) {
+    if (Tok != Line.First &&
+        (Tok->SpacesRequiredBefore != 0 || Tok->MustBreakBefore))
+      return;
+    oxil::StringRef TokText = Tok->TokenText;
+    if (Size + TokText.size() > sizeof(Text) - 1)
+      return;
+    std::memcpy(Text + Size, TokText.data(), TokText.size());
+    Size += TokText.size();
+    const FormatToken *Next = Tok->Next;
+    if (Next && Next->SpacesRequiredBefore == 0 && !Next->MustBreakBefore)
+      continue;
+    if (Tok == Line.First || !isConflictMarkerText(oxil::StringRef(Text, Size)))
+      return;
+    FormatToken *Second = Line.First->Next;
+    Second->SpacesRequiredBefore = 1;
+    for (FormatToken *After = Second; After; After = After->Next)
+      ++After->TotalLength;
+    return;
+  }
 }
 
 } // namespace
@@ -387,6 +422,8 @@ void TokenAnnotator::calculateFormattingInformation(AnnotatedLine &Line) {
       Current->SplitPenalty += 20 * Current->BindingStrength;
     }
   }
+
+  keepConflictMarkerUnspelled(Line);
 
   // Step 4.
   calculateUnbreakableTailLengths(Line);

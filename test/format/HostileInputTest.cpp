@@ -270,6 +270,9 @@ TEST(HostileInputTest, WhatTheInputLayoutDecidesTheOutputKeeps) {
       // alignment with the comment above.
       {LK::Cpp, ">>>>//\na", ">>>>//\n    a"},
       {LK::Cpp, "xxxxxxxxxx; //\n>>>>//\nb;", "xxxxxxxxxx; //\n>>>>//\n    b;"},
+      // Where a line break must follow them, a blank inside keeps them from
+      // spelling one.
+      {LK::Cpp, " >>>>\n\na", "> >>>\n\n    a"},
       // Only tokens written without a blank between them spell one.
       {LK::Cpp, "====a;", "== == a;"},
       // A '<<' split by the lexer is rejoined unless another '<' touches
