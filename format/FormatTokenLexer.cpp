@@ -149,6 +149,16 @@ void FormatTokenLexer::readRawToken(FormatToken &Tok) {
   // (u8, u, U, L, R).
   if (Tok.is(tok::unknown)) {
     StringRef Quoted = Tok.TokenText;
+    // Escaped line breaks in front of the quote become the token's
+    // whitespace later; the quote after them is open all the same.
+    while (Quoted.size() > 1 && Quoted[0] == '\\') {
+      if (Quoted[1] == '\n')
+        Quoted = Quoted.drop_front(2);
+      else if (Quoted.size() > 2 && Quoted[1] == '\r' && Quoted[2] == '\n')
+        Quoted = Quoted.drop_front(3);
+      else
+        break;
+    }
     size_t PrefixLength = Quoted.find_first_not_of("uUL8R");
     // After a prefix only a quote that runs to the end of the line: one
     // closed again (an invalid raw string such as R"") is no open quote.

@@ -68,6 +68,8 @@ TEST(HostileInputTest, AnOpenQuoteEndsItsLine) {
       {LK::Cpp, "u8\"\na\na", "u8\"\n    a a"},
       {LK::Cpp, "L'\na\na", "L'\n    a a"},
       {LK::JavaScript, "U\"\na\na", "U\"\na\na"},
+      // Or after an escaped line break that is then its whitespace.
+      {LK::Cpp, "a\\\n\"\n\"", "a \"\n  \""},
       // A quote closed again after a prefix is none (an invalid raw string).
       {LK::JavaScript, "R\"\"a", "R\"\"a"},
   };
