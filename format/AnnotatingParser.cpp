@@ -29,6 +29,19 @@ AnnotatingParser::AnnotatingParser(const FormatStyle &Style,
 // Lines
 //===----------------------------------------------------------------------===//
 
+/// Whether the text of Line's tokens, blanks left out, starts with "<<<<".
+static bool startsWithFourLess(const AnnotatedLine &Line) {
+  unsigned Count = 0;
+  for (const FormatToken *Tok = Line.First; Tok && Count < 4; Tok = Tok->Next)
+    for (char C : Tok->TokenText) {
+      if (C != '<')
+        return false;
+      if (++Count == 4)
+        return true;
+    }
+  return false;
+}
+
 bool AnnotatingParser::isJsTypeAlias() const {
   return is(LK::JavaScript) &&
          (Line.startsWith(Keywords.kw_type, tok::identifier) ||
@@ -66,8 +79,11 @@ LineType AnnotatingParser::parseLine() {
     return LineType::Import;
   }
 
-  // 3. A macro that expands to a header name.
-  if (CurrentToken->is(tok::less) && Line.Last->is(tok::greater)) {
+  // 3. A macro that expands to a header name. Not one that starts with
+  // "<<<<": kept as written in column 0, it could read as a conflict
+  // marker in the next run, whatever blanks this run writes.
+  if (CurrentToken->is(tok::less) && Line.Last->is(tok::greater) &&
+      !startsWithFourLess(Line)) {
     parseIncludeDirective();
     return LineType::Import;
   }

@@ -275,6 +275,10 @@ TEST(HostileInputTest, WhatTheInputLayoutDecidesTheOutputKeeps) {
       // Where a line break must follow them, a blank inside keeps them from
       // spelling one.
       {LK::Cpp, " >>>>\n\na", "> >>>\n\n    a"},
+      // A line from "<" to ">" is a header name kept as written in column
+      // 0, but not one starting with "<<<<", which may spell a marker there.
+      {LK::Cpp, "{<<<<\n>", "{\n  < < < <>"},
+      {LK::Cpp, "{<<<\n>", "{\n<<<\n>"},
       // Only tokens written without a blank between them spell one.
       {LK::Cpp, "====a;", "== == a;"},
       // A '<<' split by the lexer is rejoined unless another '<' touches
