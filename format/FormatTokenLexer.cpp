@@ -311,22 +311,6 @@ FormatToken *FormatTokenLexer::getNextToken() {
     }
   }
 
-  // In Java and JavaScript a backslash does not continue a line comment:
-  // the next line is code.
-  if ((Style.Language == LK::Java || Style.Language == LK::JavaScript) &&
-      FormatTok->is(tok::comment) && FormatTok->TokenText.startswith("//")) {
-    StringRef Text = FormatTok->TokenText;
-    for (size_t Pos = Text.find('\\'); Pos != StringRef::npos;
-         Pos = Text.find('\\', Pos + 1)) {
-      if (Pos + 1 < Text.size() && Text[Pos + 1] == '\n') {
-        FormatTok->TokenText = Text.substr(0, Pos + 1);
-        FormatTok->Tok.setLength(Pos + 1);
-        resetLexer(offsetOf(Text.begin() + Pos + 1));
-        break;
-      }
-    }
-  }
-
   // Escaped newlines in front of the token's text belong to its
   // whitespace.
   unsigned Dropped = 0;
@@ -349,6 +333,23 @@ FormatToken *FormatTokenLexer::getNextToken() {
   if (Dropped)
     syncRawToken(*FormatTok,
                  FormatTok->Tok.getLocation().getLocWithOffset(Dropped));
+
+  // In Java and JavaScript a backslash does not continue a line comment:
+  // the next line is code. Looked for once escaped newlines in front are
+  // dropped, which would otherwise hide the comment's start.
+  if ((Style.Language == LK::Java || Style.Language == LK::JavaScript) &&
+      FormatTok->is(tok::comment) && FormatTok->TokenText.startswith("//")) {
+    StringRef Text = FormatTok->TokenText;
+    for (size_t Pos = Text.find('\\'); Pos != StringRef::npos;
+         Pos = Text.find('\\', Pos + 1)) {
+      if (Pos + 1 < Text.size() && Text[Pos + 1] == '\n') {
+        FormatTok->TokenText = Text.substr(0, Pos + 1);
+        FormatTok->Tok.setLength(Pos + 1);
+        resetLexer(offsetOf(Text.begin() + Pos + 1));
+        break;
+      }
+    }
+  }
 
   FormatTok->WhitespaceRange = SourceRange(
       WhitespaceStart, WhitespaceStart.getLocWithOffset(WhitespaceLength));

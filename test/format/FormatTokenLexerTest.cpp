@@ -321,6 +321,9 @@ TEST(FormatTokenLexerTest, LineCommentsInJavaAndJavaScript) {
       {LK::JavaScript, "// a \\\nb", "comment'// a \\\\' identifier'b'"},
       {LK::Java, "// a \\\nb", "comment'// a \\\\' identifier'b'"},
       {LK::Cpp, "// a \\\nb", "comment'// a \\\\\\nb'"},
+      // Also one that follows an escaped line break.
+      {LK::Java, "a\\\n// b\\\nc",
+       "identifier'a' comment'// b\\\\' identifier'c'"},
   };
   checkTable(Cases, sizeof(Cases) / sizeof(Cases[0]));
   LexedText Lexed("// a \\\nb", getOXILStyle(LK::JavaScript));
