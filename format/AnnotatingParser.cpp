@@ -29,14 +29,16 @@ AnnotatingParser::AnnotatingParser(const FormatStyle &Style,
 // Lines
 //===----------------------------------------------------------------------===//
 
-/// Whether the text of Line's tokens, blanks left out, starts with "<<<<".
-static bool startsWithFourLess(const AnnotatedLine &Line) {
-  unsigned Count = 0;
-  for (const FormatToken *Tok = Line.First; Tok && Count < 4; Tok = Tok->Next)
+/// Whether the text of Line's tokens, blanks left out, holds four '<',
+/// '>', '=' or '|' in a row, as conflict markers start.
+static bool holdsMarkerRun(const AnnotatedLine &Line) {
+  char Last = 0;
+  unsigned Run = 0;
+  for (const FormatToken *Tok = Line.First; Tok; Tok = Tok->Next)
     for (char C : Tok->TokenText) {
-      if (C != '<')
-        return false;
-      if (++Count == 4)
+      Run = C == Last ? Run + 1 : 1;
+      Last = C;
+      if (Run == 4 && (C == '<' || C == '>' || C == '=' || C == '|'))
         return true;
     }
   return false;
@@ -79,11 +81,11 @@ LineType AnnotatingParser::parseLine() {
     return LineType::Import;
   }
 
-  // 3. A macro that expands to a header name. Not one that starts with
-  // "<<<<": kept as written in column 0, it could read as a conflict
-  // marker in the next run, whatever blanks this run writes.
+  // 3. A macro that expands to a header name. Not one with a run like
+  // "<<<<" or ">>>>": kept as written in column 0, a line of it could read
+  // as a conflict marker in the next run, whatever blanks this run writes.
   if (CurrentToken->is(tok::less) && Line.Last->is(tok::greater) &&
-      !startsWithFourLess(Line)) {
+      !holdsMarkerRun(Line)) {
     parseIncludeDirective();
     return LineType::Import;
   }

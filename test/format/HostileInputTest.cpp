@@ -276,9 +276,11 @@ TEST(HostileInputTest, WhatTheInputLayoutDecidesTheOutputKeeps) {
       // spelling one.
       {LK::Cpp, " >>>>\n\na", "> >>>\n\n    a"},
       // A line from "<" to ">" is a header name kept as written in column
-      // 0, but not one starting with "<<<<", which may spell a marker there.
+      // 0, but not one with a run like "<<<<" or ">>>>", which may spell a
+      // marker there.
       {LK::Cpp, "{<<<<\n>", "{\n  < < < <>"},
       {LK::Cpp, "{<<<\n>", "{\n<<<\n>"},
+      {LK::Cpp, "x;\n<a>>>>", "x;\n<a> >>>"},
       // Only tokens written without a blank between them spell one.
       {LK::Cpp, "====a;", "== == a;"},
       // A '<<' split by the lexer is rejoined unless another '<' touches
