@@ -529,8 +529,14 @@ bool TokenAnnotator::mustBreakBefore(const AnnotatedLine &Line,
            Left.isNot(TokenType::CtorInitializerColon) &&
            Right.NewlinesBefore > 0 && Right.HasUnescapedNewline;
 
-  // Rule 5.
-  if (Left.isTrailingComment() || Left.IsUnterminatedLiteral)
+  // Rule 5. Outside a directive, a block comment followed only by escaped
+  // line breaks shares its line with what follows: a break written there
+  // would end the line for the next run's parser.
+  if (Left.IsUnterminatedLiteral)
+    return true;
+  if (Left.isTrailingComment() &&
+      (Left.is(TokenType::LineComment) || Right.HasUnescapedNewline ||
+       Line.InPPDirective))
     return true;
 
   // Rule 6: "<<" between two string literals.

@@ -96,6 +96,9 @@ TEST(HostileInputTest, BreaksThatWouldChangeTheTextAreNotWritten) {
       {LK::TextProto, "a: 1 #\\\n", "a : 1 #\\\n"},
       {LK::Java, "x; //\\\n", "x; //\\\n"},
       {LK::Cpp, "#define A(x) \\\n  #x\n", "#define A(x) #x\n"},
+      // Outside a directive a block comment before a splice shares its line
+      // with what follows: written there, a line break would be unescaped.
+      {LK::Cpp, "/**/\\\n-a", "/**/ -a"},
       {LK::Cpp, "x;\n#if A\ny;\n#endif\n", "x;\n#if A\ny;\n#endif\n"},
       // A break inside an include line is escaped like any directive's.
       {LK::Cpp, "#include \"a\" \"b\"\n",
