@@ -175,16 +175,19 @@ const FormatToken *skipOperatorName(const FormatToken *Next) {
   return nullptr;
 }
 
-/// Where the tokens from Start (which starts a line of the output) spell a
-/// merge-conflict marker and a blank or a line break must follow them (the
-/// line ends, the next token must start a line or keeps a blank), the next
-/// run would read the line as a marker: a blank after Start keeps them from
+/// Where the tokens starting a line at the top level spell a merge-conflict
+/// marker and a blank or a line break must follow them (the line ends, the
+/// next token must start a line or keeps a blank), the next run would read
+/// the line as a marker: a blank after the first token keeps them from
 /// spelling one.
-void keepConflictMarkerUnspelledFrom(FormatToken &Start) {
+void keepConflictMarkerUnspelled(AnnotatedLine &Line) {
+  if (Line.Level != 0 || Line.InPPDirective || !Line.First ||
+      !Line.First->Next)
+    return;
   char Text[8];
   size_t Size = 0;
-  for (const FormatToken *Tok = &Start; Tok; Tok = Tok->Next) {
-    if (Tok != &Start &&
+  for (const FormatToken *Tok = Line.First; Tok; Tok = Tok->Next) {
+    if (Tok != Line.First &&
         (Tok->SpacesRequiredBefore != 0 || Tok->MustBreakBefore))
       return;
     oxil::StringRef TokText = Tok->TokenText;
@@ -195,24 +198,14 @@ void keepConflictMarkerUnspelledFrom(FormatToken &Start) {
     const FormatToken *Next = Tok->Next;
     if (Next && Next->SpacesRequiredBefore == 0 && !Next->MustBreakBefore)
       continue;
-    if (Tok == &Start || !isConflictMarkerText(oxil::StringRef(Text, Size)))
+    if (Tok == Line.First || !isConflictMarkerText(oxil::StringRef(Text, Size)))
       return;
-    FormatToken *Second = Start.Next;
+    FormatToken *Second = Line.First->Next;
     Second->SpacesRequiredBefore = 1;
     for (FormatToken *After = Second; After; After = After->Next)
       ++After->TotalLength;
     return;
   }
-}
-
-/// The same for every token that starts a line of a top-level line: its
-/// first, and each that must start one.
-void keepConflictMarkerUnspelled(AnnotatedLine &Line) {
-  if (Line.Level != 0 || Line.InPPDirective || !Line.First)
-    return;
-  for (FormatToken *Tok = Line.First; Tok; Tok = Tok->Next)
-    if (Tok == Line.First || Tok->MustBreakBefore)
-      keepConflictMarkerUnspelledFrom(*Tok);
 }
 
 } // namespace
