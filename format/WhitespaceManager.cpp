@@ -151,8 +151,14 @@ void WhitespaceManager::keepLinesThatMustNotBreak() {
     // comment at the end of the text, a text-proto comment), which the
     // break does not splice.
     unsigned Start = offsetOf(C.OriginalWhitespaceRange.getBegin());
+    // The tokens of a line kept as written have no change of their own:
+    // the previous token is the last of that line's tokens before here.
+    const FormatToken *Before = I != 0 ? Changes[I - 1].Tok : nullptr;
+    while (Before && Before->Next && Before->Next != &Tok &&
+           offsetOf(Before->Next->Tok.getLocation()) < Start)
+      Before = Before->Next;
     bool AfterBackslash = Start != 0 && FileText[Start - 1] == '\\' &&
-                          !(I != 0 && Changes[I - 1].Tok->is(tok::comment));
+                          !(Before && Before->is(tok::comment));
     if (!StrayHash && !AfterBackslash)
       continue;
     C.NewlinesBefore = 0;

@@ -95,6 +95,8 @@ TEST(HostileInputTest, BreaksThatWouldChangeTheTextAreNotWritten) {
       // A comment may end in a backslash and keep its line break.
       {LK::TextProto, "a: 1 #\\\n", "a : 1 #\\\n"},
       {LK::Java, "x; //\\\n", "x; //\\\n"},
+      // Also on a line kept as written, whose tokens have no change.
+      {LK::JavaScript, "#//\\\na\n", "#//\\\na\n"},
       {LK::Cpp, "#define A(x) \\\n  #x\n", "#define A(x) #x\n"},
       // Outside a directive a block comment before a splice shares its line
       // with what follows: written there, a line break would be unescaped.
