@@ -368,6 +368,13 @@ void TokenAnnotator::calculateFormattingInformation(AnnotatedLine &Line) {
             Current->WhitespaceRange.getEnd() &&
         wouldJoin(*Prev, *Current))
       Current->SpacesRequiredBefore = 1;
+    // Text kept as written goes where its input whitespace puts it; the
+    // line's length counts that whitespace, or a line that fits would be
+    // taken for one too long in one run and not in the next.
+    if (Current->keepsInputSpacing() && Current->LastNewlineOffset == 0)
+      Current->SpacesRequiredBefore =
+          Current->WhitespaceRange.getEnd().getRawEncoding() -
+          Current->WhitespaceRange.getBegin().getRawEncoding();
     // The lexer pairs up touching '<' by which of them touch: '<' and '<<'
     // are written apart from a token after them that starts with '<', so
     // the next run sees touching only the '<<' this run has, pairs them up

@@ -591,10 +591,7 @@ unsigned ContinuationIndenter::addTokenToState(LineState &State, bool Newline,
   State.NoContinuation = false;
 
   // Pieces of an include path and the like keep their input spacing.
-  if (Current.is(TokenType::ImplicitStringLiteral) &&
-      (!Current.Previous->getIdentifierInfo() ||
-       Current.Previous->getIdentifierInfo()->getPPKeywordID() ==
-           tok::pp_keyword_none)) {
+  if (Current.keepsInputSpacing()) {
     unsigned EndColumn =
         SourceMgr.getSpellingColumnNumber(Current.WhitespaceRange.getEnd());
     if (Current.LastNewlineOffset != 0) {

@@ -91,6 +91,15 @@ bool FormatToken::isTrailingComment() const {
          (is(TokenType::LineComment) || !Next || Next->NewlinesBefore > 0);
 }
 
+bool FormatToken::keepsInputSpacing() const {
+  // After a directive's keyword (#error, #warning) the text is spaced as
+  // usual.
+  return is(TokenType::ImplicitStringLiteral) && Previous &&
+         (!Previous->getIdentifierInfo() ||
+          Previous->getIdentifierInfo()->getPPKeywordID() ==
+              tok::pp_keyword_none);
+}
+
 bool FormatToken::isMemberAccess() const {
   return isOneOf(tok::arrow, tok::period, tok::arrow_star) &&
          !isOneOf(TokenType::DesignatedInitializerPeriod,

@@ -153,6 +153,9 @@ struct alignas(64) FormatToken {
   bool isLabelString() const;
   /// A line comment, or a comment that ends its line.
   bool isTrailingComment() const;
+  /// Text kept as written (a piece of an include path and the like), whose
+  /// whitespace before it stays as it is in the input.
+  bool keepsInputSpacing() const;
   bool isMemberAccess() const;
   /// if; constexpr after if; when allowed, an identifier (a macro standing
   /// for constexpr) after if.

@@ -463,6 +463,16 @@ TEST(HostileInputTest, WhatTheInputLayoutDecidesTheOutputKeepsUnderAnyStyle) {
        "aaaaaa  //\n"
        "                                                                    "
        "       //"},
+      // A byte kept as written goes where its input spacing puts it, and the
+      // line's length counts that spacing: a line that fits exactly is not
+      // taken for one too long on the run that finds it joined to the
+      // comment continuing its section.
+      {"BasedOnStyle: Mozilla",
+       "namespace{aa0aaa:\x1f//"
+       "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\n//",
+       "namespace {\naa0aaa :\x1f //"
+       "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\n"
+       "          //"},
   };
   for (const auto &C : Cases) {
     SCOPED_TRACE(C.Input);
