@@ -102,13 +102,17 @@ std::string describeAll(const oxil::SmallVectorImpl<AnnotatedLine *> &Lines) {
   return Out;
 }
 
-/// With every token affected, marks Lines one by one as a run's lines are
-/// built and checks that this marks them as the walk over them all does,
-/// and that the walk then changes nothing.
-void expectMarkedOneByOneAsByTheWalk(
-    const oxil::SmallVectorImpl<AnnotatedLine *> &ByWalk, bool WalkResult,
-    AffectedRangeManager &Manager,
-    oxil::SmallVectorImpl<AnnotatedLine *> &Lines) {
+/// With every token affected, builds the lines of Cut twice, marks one set
+/// by the walk over them all and the other one by one as a run's lines are
+/// built, and checks that both agree and that the walk then changes nothing.
+void expectMarkedOneByOneAsByTheWalk(AffectedRangeManager &Manager,
+                                     const std::vector<UnwrappedLine> &Cut) {
+  oxil::SmallVector<AnnotatedLine *, 8> ByWalk, Lines;
+  for (const UnwrappedLine &Line : Cut) {
+    ByWalk.push_back(new AnnotatedLine(Line));
+    Lines.push_back(new AnnotatedLine(Line));
+  }
+  bool WalkResult = Manager.computeAffectedLines(ByWalk);
   ASSERT_TRUE(Manager.affectsEveryToken());
   Manager.beginRun();
   for (AnnotatedLine *Line : Lines)
@@ -118,6 +122,10 @@ void expectMarkedOneByOneAsByTheWalk(
   EXPECT_EQ(WalkResult, Manager.computeAffectedLines(Lines));
   EXPECT_EQ(describeAll(ByWalk), describeAll(Lines));
   Manager.beginRun();
+  for (AnnotatedLine *Line : ByWalk)
+    delete Line;
+  for (AnnotatedLine *Line : Lines)
+    delete Line;
 }
 
 struct Case {
@@ -222,18 +230,7 @@ TEST(AffectedRangeManagerTest, LineRules) {
       RangedText Whole(Code, {R});
       Whole.Manager.noteTokens(Whole.Tokens);
       std::vector<UnwrappedLine> Cut = cutIntoLines(Whole.Tokens, C.SplitBefore);
-      oxil::SmallVector<AnnotatedLine *, 8> ByWalk, OneByOne;
-      for (const UnwrappedLine &Line : Cut) {
-        ByWalk.push_back(new AnnotatedLine(Line));
-        OneByOne.push_back(new AnnotatedLine(Line));
-      }
-      bool WalkResult = Whole.Manager.computeAffectedLines(ByWalk);
-      expectMarkedOneByOneAsByTheWalk(ByWalk, WalkResult, Whole.Manager,
-                                      OneByOne);
-      for (AnnotatedLine *Line : ByWalk)
-        delete Line;
-      for (AnnotatedLine *Line : OneByOne)
-        delete Line;
+      expectMarkedOneByOneAsByTheWalk(Whole.Manager, Cut);
     }
   }
 }
@@ -331,18 +328,7 @@ TEST(AffectedRangeManagerTest, ChildLines) {
       Cut[L].Tokens.back().Children.push_back(Cut[L + 1]);
       Cut.erase(Cut.begin() + L + 1);
     }
-    oxil::SmallVector<AnnotatedLine *, 8> ByWalk, OneByOne;
-    for (const UnwrappedLine &Line : Cut) {
-      ByWalk.push_back(new AnnotatedLine(Line));
-      OneByOne.push_back(new AnnotatedLine(Line));
-    }
-    bool WalkResult = Whole.Manager.computeAffectedLines(ByWalk);
-    expectMarkedOneByOneAsByTheWalk(ByWalk, WalkResult, Whole.Manager,
-                                    OneByOne);
-    for (AnnotatedLine *Line : ByWalk)
-      delete Line;
-    for (AnnotatedLine *Line : OneByOne)
-      delete Line;
+    expectMarkedOneByOneAsByTheWalk(Whole.Manager, Cut);
   }
 }
 
