@@ -1298,9 +1298,8 @@ void ContinuationIndenter::moveStatePastFakeLParens(LineState &State,
        Previous->is(TokenType::ObjCMethodExpr));
 
   // 2. One level per fake "(", innermost last.
-  for (auto I = Current.FakeLParens.rbegin(), E = Current.FakeLParens.rend();
-       I != E; ++I) {
-    prec::Level Level = *I;
+  for (unsigned I = Current.FakeLParens.size(); I-- > 0;) {
+    prec::Level Level = Current.FakeLParens[I];
     const ParenState &Top = State.Stack.back();
     ParenState NewParenState = Top;
     NewParenState.Tok = nullptr;

@@ -35,32 +35,33 @@ struct FormatToken;
 struct LineState;
 
 /// The role of a token; numbered by its row in FormatTokenTypes.def.
-enum class TokenType : uint32_t {
+enum class TokenType : uint8_t {
 #define TYPE(X) X,
 #include "format/FormatTokenTypes.def"
 };
 
 constexpr unsigned NumTokenTypes = static_cast<unsigned>(TokenType::Unknown) + 1;
+static_assert(NumTokenTypes <= 256, "a role is one byte of the token");
 
 /// The role's name ("BinaryOperator"), for debugging output and tests.
 const char *getTokenTypeName(TokenType Type);
 
 /// Classification of a '{' and its '}'.
-enum class BraceBlockKind : uint32_t {
+enum class BraceBlockKind : uint8_t {
   Unknown = 0,
   Block = 1,      // a block of statements or declarations
   BracedInit = 2, // a braced initializer list
 };
 
 /// How a parameter list was packed in the input.
-enum class ParameterPackingKind : uint32_t {
+enum class ParameterPackingKind : uint8_t {
   BinPacked = 0,
   OnePerLine = 1,
   Inconclusive = 2,
 };
 
 /// The line-break decision of the back end before a token.
-enum class FormatDecision : uint32_t {
+enum class FormatDecision : uint8_t {
   Unformatted = 0,
   Continue = 1,
   Break = 2,
@@ -98,12 +99,70 @@ public:
   virtual const FormatToken *lastComma() { return nullptr; }
 };
 
+/// A count that is only ever compared with 0 and 1: it is held at 65535
+/// once it gets there, which reads the same, in two bytes of the token.
+class SmallCount {
+public:
+  SmallCount() = default;
+  SmallCount(unsigned N) { *this = N; }
+  SmallCount &operator=(unsigned N) {
+    Value = static_cast<uint16_t>(N < UINT16_MAX ? N : UINT16_MAX);
+    return *this;
+  }
+  SmallCount &operator++() {
+    if (Value != UINT16_MAX)
+      ++Value;
+    return *this;
+  }
+  operator unsigned() const { return Value; }
+
+private:
+  uint16_t Value = 0;
+};
+
+/// The levels of the fake parentheses opening before a token, in the order
+/// they were opened (the innermost first), four bits each. The expression
+/// parser opens at most one per precedence level at a token, and one more
+/// on a unary operator, fewer than the capacity.
+class FakeParenLevels {
+public:
+  static constexpr unsigned Capacity = 22;
+  static_assert(prec::PointerToMember < 16, "a level fits four bits");
+
+  bool empty() const { return Count == 0; }
+  unsigned size() const { return Count; }
+  void clear() { Count = 0; }
+  void push_back(prec::Level Level) {
+    if (Count == Capacity)
+      return;
+    uint8_t &Byte = Packed[Count / 2];
+    unsigned Shift = (Count % 2) * 4;
+    Byte = static_cast<uint8_t>((Byte & ~(0xF << Shift)) |
+                                (static_cast<unsigned>(Level) << Shift));
+    ++Count;
+  }
+  prec::Level operator[](unsigned I) const {
+    return static_cast<prec::Level>((Packed[I / 2] >> ((I % 2) * 4)) & 0xF);
+  }
+  prec::Level back() const { return (*this)[Count - 1]; }
+
+private:
+  uint8_t Count = 0;
+  uint8_t Packed[(Capacity + 1) / 2] = {};
+};
+
 /// The formatter's token. A plain record: the lexer fills it, the parser,
 /// the annotator and every pass read and change its fields. Tokens live in
 /// the lexer's arena; the pointers among them only point. Each starts a
 /// cache line, so that its first lines hold the fields every run reads.
 struct alignas(64) FormatToken {
-  FormatToken() = default;
+  FormatToken()
+      : HasUnescapedNewline(false), IsFirst(false), MustBreakBefore(false),
+        Finalized(false), ContinuesLineCommentSection(false),
+        IsMultiline(false), IsUnterminatedLiteral(false),
+        CanBreakBefore(false), ClosesTemplateDeclaration(false),
+        StartsBinaryExpression(false), EndsBinaryExpression(false),
+        PartOfMultiVariableDeclStmt(false) {}
   FormatToken(const FormatToken &) = delete;
   FormatToken &operator=(const FormatToken &) = delete;
 
@@ -193,10 +252,12 @@ struct alignas(64) FormatToken {
 
   //===--------------------------------------------------------------------===//
   // Data; the values are those of a new token. Every parsing run reads and
-  // links every token again: what the parser reads of nearly every token
-  // fills the first cache line (kParserBytes), with the links that walks
-  // over a line's kinds follow; the text, what linking a line writes
-  // besides, the annotations and the layout's fields follow.
+  // links every token again and annotates it, which touches nearly every
+  // field: the token is kept to three cache lines (kTokenBytes), roles,
+  // flags and counts in as few bits as their ranges allow. What the parser
+  // reads of nearly every token and the links fill the first line
+  // (kParserBytes); the text, what linking a line writes besides, the
+  // annotations and the layout's fields follow.
 
   Token Tok;                        // the raw token
   unsigned NewlinesBefore = 0;      // newlines in the whitespace before
@@ -205,49 +266,52 @@ struct alignas(64) FormatToken {
   FormatToken *Next = nullptr;
   TokenType Type = TokenType::Unknown;
   BraceBlockKind BlockKind = BraceBlockKind::Unknown;
-  bool HasUnescapedNewline = false; // a newline not escaped by a backslash
-  bool IsFirst = false;             // first token of the input
-  bool MustBreakBefore = false;
-  bool Finalized = false; // laid out; must not change
-  bool ContinuesLineCommentSection = false;
-  bool IsMultiline = false; // the text holds a newline
-  bool IsUnterminatedLiteral = false;
-  bool CanBreakBefore = false;
+  ParameterPackingKind PackingKind = ParameterPackingKind::Inconclusive;
+  FormatDecision Decision = FormatDecision::Unformatted;
+  tok::TokenKind ParentBracket = tok::unknown; // on an opener
+  bool HasUnescapedNewline : 1; // a newline not escaped by a backslash
+  bool IsFirst : 1;             // first token of the input
+  bool MustBreakBefore : 1;
+  bool Finalized : 1; // laid out; must not change
+  bool ContinuesLineCommentSection : 1;
+  bool IsMultiline : 1; // the text holds a newline
+  bool IsUnterminatedLiteral : 1;
+  bool CanBreakBefore : 1;
+  bool ClosesTemplateDeclaration : 1;
+  bool StartsBinaryExpression : 1;
+  bool EndsBinaryExpression : 1;
+  bool PartOfMultiVariableDeclStmt : 1;
+  std::unique_ptr<TokenRole> Role;
+
   oxil::StringRef TokenText; // the text as written, after trimming and merging
   SourceRange WhitespaceRange; // the whitespace before the token
-  std::unique_ptr<TokenRole> Role;
-  oxil::SmallVector<AnnotatedLine *, 1> Children; // child lines after it
+  oxil::SmallVector<AnnotatedLine *, 0> Children; // child lines after it
+  FormatToken *MatchingParen = nullptr;
+  FormatToken *NextOperator = nullptr;
   unsigned LastNewlineOffset = 0;   // offset of its last newline
   unsigned ColumnWidth = 0;         // width of the text (its first line)
 
   unsigned LastLineColumnWidth = 0; // width of a multi-line text's last line
   unsigned SpacesRequiredBefore = 0;
-  bool ClosesTemplateDeclaration = false;
-  bool StartsBinaryExpression = false;
-  bool EndsBinaryExpression = false;
-  bool PartOfMultiVariableDeclStmt = false;
-  unsigned ParameterCount = 0;      // on an opener: commas + 1, 0 when empty
-  unsigned BlockParameterCount = 0; // on an opener: block braces inside
-  tok::TokenKind ParentBracket = tok::unknown; // on an opener
-  ParameterPackingKind PackingKind = ParameterPackingKind::Inconclusive;
   unsigned TotalLength = 0; // end column if the whole line stood on one line
   unsigned UnbreakableTailLength = 0;
   unsigned BindingStrength = 0;
   unsigned NestingLevel = 0;
   unsigned IndentLevel = 0;
   unsigned SplitPenalty = 0;
-  unsigned LongestObjCSelectorName = 0;
-  unsigned ObjCSelectorNameParts = 0;
-  unsigned ParameterIndex = 0;
-  oxil::SmallVector<prec::Level, 4> FakeLParens; // fake '(' opening before
   unsigned FakeRParens = 0;                      // fake ')' closing after
   unsigned OperatorIndex = 0;
-  FormatToken *NextOperator = nullptr;
-  FormatToken *MatchingParen = nullptr;
-  FormatDecision Decision = FormatDecision::Unformatted;
+  unsigned LongestObjCSelectorName = 0;
+  SmallCount ParameterCount;      // on an opener: commas + 1, 0 when empty
+  SmallCount BlockParameterCount; // on an opener: block braces inside
+  SmallCount ObjCSelectorNameParts;
+  SmallCount ParameterIndex;
+  FakeParenLevels FakeLParens; // fake '(' opening before
 
   /// The bytes at the start of a token the parser reads of most tokens.
   static constexpr size_t kParserBytes = 64;
+  /// The bytes of a whole token.
+  static constexpr size_t kTokenBytes = 192;
 
 private:
   template <typename A> bool startsSequenceInternal(A K1) const {
@@ -273,6 +337,9 @@ private:
     return is(K1) && Previous && Previous->endsSequenceInternal(Tokens...);
   }
 };
+
+static_assert(sizeof(FormatToken) == FormatToken::kTokenBytes,
+              "a token takes three cache lines");
 
 /// The identifiers the formatter reads as keywords beyond the C family's
 /// own, interned in the lexer's identifier table: one field per row of

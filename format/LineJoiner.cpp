@@ -141,10 +141,9 @@ AnnotatedLine *LineJoiner::getNextMergedLine(bool DryRun,
   if (End - Next > 4) {
     const FormatToken *First = Next[4]->First;
     const FormatToken *Last = Next[4]->Last;
+    // The kinds, flags and roles share the first line of a token.
     __builtin_prefetch(&First->Tok);
-    __builtin_prefetch(&First->MustBreakBefore);
     __builtin_prefetch(&Last->Tok);
-    __builtin_prefetch(&Last->Type);
     __builtin_prefetch(&Last->TotalLength);
   }
   IndentTracker.nextLine(*Current);

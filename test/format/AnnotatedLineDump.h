@@ -63,8 +63,8 @@ inline std::string dump(const AnnotatedLine &Line, unsigned What) {
                      ? std::to_string(Index[Tok->MatchingParen])
                      : std::string("?")));
     if (What & Fake) {
-      for (auto L = Tok->FakeLParens.rbegin(); L != Tok->FakeLParens.rend(); ++L)
-        Add("(" + std::to_string(*L));
+      for (unsigned L = Tok->FakeLParens.size(); L-- > 0;)
+        Add("(" + std::to_string(Tok->FakeLParens[L]));
       if (Tok->FakeRParens)
         Add(")" + std::to_string(Tok->FakeRParens));
     }
