@@ -13,6 +13,7 @@
 #include "gtest/gtest.h"
 
 #include <cstring>
+#include <vector>
 
 using namespace quorl;
 using namespace quorl::format;
@@ -41,6 +42,70 @@ TEST(FormatTokenTest, NewToken) {
   EXPECT_EQ(nullptr, Tok.Previous);
   EXPECT_EQ(nullptr, Tok.MatchingParen);
   EXPECT_EQ(nullptr, Tok.NextOperator);
+}
+
+TEST(FormatTokenTest, NewTokenHasEveryFlagClear) {
+  FormatToken Tok;
+  EXPECT_FALSE(Tok.ContinuesLineCommentSection || Tok.IsUnterminatedLiteral ||
+               Tok.ClosesTemplateDeclaration || Tok.StartsBinaryExpression ||
+               Tok.EndsBinaryExpression || Tok.PartOfMultiVariableDeclStmt);
+  EXPECT_EQ(0u, Tok.ParameterCount);
+  EXPECT_EQ(0u, Tok.BlockParameterCount);
+  EXPECT_EQ(0u, Tok.ObjCSelectorNameParts);
+  EXPECT_EQ(0u, Tok.ParameterIndex);
+  // Setting one flag leaves its neighbours as they were.
+  Tok.MustBreakBefore = true;
+  Tok.EndsBinaryExpression = true;
+  EXPECT_TRUE(Tok.MustBreakBefore && Tok.EndsBinaryExpression);
+  EXPECT_FALSE(Tok.Finalized || Tok.IsFirst || Tok.CanBreakBefore ||
+               Tok.StartsBinaryExpression || Tok.PartOfMultiVariableDeclStmt);
+}
+
+TEST(FormatTokenTest, FakeParenLevelsKeepEveryLevelInOrder) {
+  FakeParenLevels Levels;
+  // Every level, then again from the top, up to the capacity.
+  std::vector<prec::Level> Pushed;
+  for (unsigned I = 0; I < FakeParenLevels::Capacity; ++I)
+    Pushed.push_back(static_cast<prec::Level>(
+        I <= prec::PointerToMember ? I : prec::PointerToMember - I % 16));
+  for (prec::Level L : Pushed) {
+    Levels.push_back(L);
+    EXPECT_EQ(L, Levels.back());
+  }
+  ASSERT_EQ(Pushed.size(), Levels.size());
+  for (unsigned I = 0; I < Pushed.size(); ++I)
+    EXPECT_EQ(Pushed[I], Levels[I]) << I;
+  // Past the capacity nothing is overwritten.
+  Levels.push_back(prec::Comma);
+  EXPECT_EQ(Pushed.size(), Levels.size());
+  EXPECT_EQ(Pushed.back(), Levels.back());
+  // A cleared list reads what is pushed after, not what was there.
+  Levels.clear();
+  EXPECT_TRUE(Levels.empty());
+  Levels.push_back(prec::Unknown);
+  Levels.push_back(prec::Assignment);
+  EXPECT_EQ(2u, Levels.size());
+  EXPECT_EQ(prec::Unknown, Levels[0]);
+  EXPECT_EQ(prec::Assignment, Levels[1]);
+}
+
+TEST(FormatTokenTest, SmallCountHoldsAtItsLargestValue) {
+  struct Case {
+    unsigned Set, Reads;
+  } Cases[] = {{0, 0}, {1, 1}, {2, 2}, {65534, 65534}, {65535, 65535},
+               {65536, 65535}, {4000000000u, 65535}};
+  for (const Case &C : Cases) {
+    SmallCount Count;
+    Count = C.Set;
+    EXPECT_EQ(C.Reads, Count) << C.Set;
+    EXPECT_EQ(C.Set > 1, Count > 1) << C.Set;
+  }
+  SmallCount Count = 65534;
+  ++Count;
+  ++Count;
+  EXPECT_EQ(65535u, Count);
+  SmallCount Zero;
+  EXPECT_EQ(1u, ++Zero);
 }
 
 TEST(FormatTokenTest, RoleTable) {
