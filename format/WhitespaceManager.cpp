@@ -157,8 +157,14 @@ void WhitespaceManager::keepLinesThatMustNotBreak() {
     while (Before && Before->Next && Before->Next != &Tok &&
            offsetOf(Before->Next->Tok.getLocation()) < Start)
       Before = Before->Next;
+    // A backslash the input follows by a line break ends a comment too (the
+    // lexer reads any other as an escaped break), which the walk above may
+    // not reach: in a child line, or on a line read as a conflict marker.
+    bool BreakAsWritten = Start < FileText.size() &&
+                          (FileText[Start] == '\n' || FileText[Start] == '\r');
     bool AfterBackslash = Start != 0 && FileText[Start - 1] == '\\' &&
-                          !(Before && Before->is(tok::comment));
+                          !(Before && Before->is(tok::comment)) &&
+                          !BreakAsWritten;
     if (!StrayHash && !AfterBackslash)
       continue;
     C.NewlinesBefore = 0;

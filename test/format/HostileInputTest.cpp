@@ -97,6 +97,10 @@ TEST(HostileInputTest, BreaksThatWouldChangeTheTextAreNotWritten) {
       {LK::Java, "x; //\\\n", "x; //\\\n"},
       // Also on a line kept as written, whose tokens have no change.
       {LK::JavaScript, "#//\\\na\n", "#//\\\na\n"},
+      // Also in a child block, or on a line read as a conflict marker.
+      {LK::JavaScript, "^{a//\\\n", "^{a//\\\n"},
+      {LK::TextProto, "^{a#\\\n", "^ {a#\\\n"},
+      {LK::Java, ">>>> //\\\n", ">>>> //\\\n"},
       {LK::Cpp, "#define A(x) \\\n  #x\n", "#define A(x) #x\n"},
       // Outside a directive a block comment before a splice shares its line
       // with what follows: written there, a line break would be unescaped.
