@@ -148,6 +148,13 @@ AnnotatedLine *LineJoiner::getNextMergedLine(bool DryRun,
   }
   IndentTracker.nextLine(*Current);
   unsigned MergedLines = tryFitMultipleLinesInOne(IndentTracker, Next, End);
+  // An open quote runs to the end of its line: a line ending in one takes
+  // no other after it, or the next run reads that line into the quote.
+  for (unsigned I = 0; I < MergedLines; ++I)
+    if (Next[I]->Last->IsUnterminatedLiteral) {
+      MergedLines = 0;
+      break;
+    }
   // Without a column limit the input's breaks stay.
   if (Style.ColumnLimit == 0)
     for (unsigned I = 0; I < MergedLines; ++I)

@@ -70,6 +70,9 @@ TEST(HostileInputTest, AnOpenQuoteEndsItsLine) {
       {LK::JavaScript, "U\"\na\na", "U\"\na\na"},
       // Or after an escaped line break that is then its whitespace.
       {LK::Cpp, "a\\\n\"\n\"", "a \"\n  \""},
+      // Nor is the line after it joined to it as a short block.
+      {LK::Proto, "{'\n}", "{\n  '\n}"},
+      {LK::ObjC, "{\"\n}", "{\n  \"\n}"},
       // A quote closed again after a prefix is none (an invalid raw string).
       {LK::JavaScript, "R\"\"a", "R\"\"a"},
   };
