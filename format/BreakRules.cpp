@@ -310,6 +310,10 @@ void TokenAnnotator::calculateUnbreakableTailLengths(AnnotatedLine &Line) {
   }
 }
 
+static bool breakEndsJSStatement(const AdditionalKeywords &Keywords,
+                                 const AnnotatedLine &Line,
+                                 const FormatToken &Right);
+
 void TokenAnnotator::calculateFormattingInformation(AnnotatedLine &Line) {
   // Step 1.
   for (AnnotatedLine *Child : Line.Children)
@@ -387,8 +391,12 @@ void TokenAnnotator::calculateFormattingInformation(AnnotatedLine &Line) {
     // Step 3.3: breaks.
     if (!Current->MustBreakBefore)
       Current->MustBreakBefore = mustBreakBefore(Line, *Current);
+    // Not in JavaScript where the next run would end the statement at that
+    // break (an inserted semicolon) and split the line.
     if (!Current->MustBreakBefore && InFunctionDecl &&
-        Current->is(TokenType::FunctionDeclarationName))
+        Current->is(TokenType::FunctionDeclarationName) &&
+        !(Style.Language == FormatStyle::LanguageKind::JavaScript &&
+          breakEndsJSStatement(Keywords, Line, *Current)))
       Current->MustBreakBefore = mustBreakForReturnType(Line);
     Current->CanBreakBefore =
         Current->MustBreakBefore ||

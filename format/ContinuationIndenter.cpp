@@ -536,13 +536,16 @@ bool ContinuationIndenter::mustBreak(const LineState &State) {
       return true;
   }
 
-  // 19. A function name after a broken return type.
+  // 19. A function name after a broken return type, where a break may
+  //     stand (in JavaScript none where the next run would end the
+  //     statement).
   if (((Current.is(TokenType::FunctionDeclarationName) &&
         !(Style.Language == LK::CSharp &&
           Style.AlwaysBreakAfterReturnType == RTBS::None)) ||
        (Current.is(tok::keyword_operator) &&
         Previous.isNot(tok::colon_colon))) &&
-      Previous.isNot(tok::keyword_template) && Top.BreakBeforeParameter)
+      Previous.isNot(tok::keyword_template) && Top.BreakBeforeParameter &&
+      Current.CanBreakBefore)
     return true;
 
   // 20. A block's contents never start on the brace's line.

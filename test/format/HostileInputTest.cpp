@@ -366,6 +366,27 @@ TEST(HostileInputTest, WhatTheInputLayoutDecidesTheOutputKeeps) {
   }
 }
 
+// A break before a JavaScript function name after its return type, as the
+// styles that break after return types write it, would be where the next
+// run inserts a semicolon: the name stays on the type's line.
+TEST(HostileInputTest, NoBreakBeforeAJavaScriptFunctionNameThatWouldEndTheLine) {
+  const struct {
+    const char *StyleName, *Input, *Expected;
+  } Cases[] = {
+      {"WebKit", "int\na b()", "int\n    a b()"},
+      {"GNU", "interface a{*a a()", "interface a {\n  * a a ()"},
+      {"Mozilla", "namespace{*a a();", "namespace {\n* a a();"},
+  };
+  for (const auto &C : Cases) {
+    SCOPED_TRACE(C.Input);
+    FormatStyle Style;
+    ASSERT_TRUE(getPredefinedStyle(C.StyleName, LK::JavaScript, &Style));
+    std::string Once = formattest::formatWhole(C.Input, Style);
+    EXPECT_EQ(C.Expected, Once);
+    EXPECT_EQ(Once, formattest::formatWhole(Once, Style));
+  }
+}
+
 // The same kind of case under a style changed by one option, where that
 // option is what the rule's choice depends on.
 TEST(HostileInputTest, WhatTheInputLayoutDecidesTheOutputKeepsUnderAnyStyle) {
