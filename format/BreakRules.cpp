@@ -81,20 +81,48 @@ bool wouldJoin(const FormatToken &L, const FormatToken &R) {
     return true;
   if (Last == '.' && First >= '0' && First <= '9')
     return true;
-  // A longer operator that the two texts would start.
+  // A longer operator that L, with the tokens written touching it before,
+  // and R with those touching it after would start: the next run's lexer
+  // starts its tokens where this run's touching tokens start, so "."
+  // written between ".." and "." reads "...".
   if (Left.size() > 3)
     return false;
+  const FormatToken *Tail[4];
+  size_t NumTail = 0, TailSize = 0;
+  for (const FormatToken *Tok = &L;
+       Tok && TailSize + Tok->TokenText.size() <= 3 && Tok->isNot(tok::comment);
+       Tok = Tok->Previous) {
+    Tail[NumTail++] = Tok;
+    TailSize += Tok->TokenText.size();
+    if (Tok->SpacesRequiredBefore != 0 || Tok->MustBreakBefore ||
+        NumTail == sizeof(Tail) / sizeof(Tail[0]))
+      break;
+  }
   char Joined[8];
   size_t N = 0;
-  for (char C : Left)
-    Joined[N++] = C;
-  for (size_t I = 0; I != Right.size() && N != sizeof(Joined); ++I)
-    Joined[N++] = Right[I];
+  for (size_t I = NumTail; I-- > 0;)
+    for (char C : Tail[I]->TokenText)
+      Joined[N++] = C;
+  // R with the tokens touching it in the input, as they are likely written.
+  for (const FormatToken *Tok = &R; Tok && N != sizeof(Joined);
+       Tok = Tok->Next) {
+    if (Tok != &R && (Tok->is(tok::comment) ||
+                      Tok->WhitespaceRange.getBegin() !=
+                          Tok->WhitespaceRange.getEnd()))
+      break;
+    for (size_t I = 0; I != Tok->TokenText.size() && N != sizeof(Joined); ++I)
+      Joined[N++] = Tok->TokenText[I];
+  }
   oxil::StringRef Text(Joined, N);
-  for (const char *Op : LongPunctuators) {
-    oxil::StringRef P(Op);
-    if (P.size() > Left.size() && Text.startswith(P))
-      return true;
+  size_t Start = 0;
+  for (size_t I = NumTail; I-- > 0;) {
+    oxil::StringRef From = Text.substr(Start);
+    for (const char *Op : LongPunctuators) {
+      oxil::StringRef P(Op);
+      if (Start + P.size() > TailSize && From.startswith(P))
+        return true;
+    }
+    Start += Tail[I]->TokenText.size();
   }
   return false;
 }

@@ -48,6 +48,10 @@ TEST(HostileInputTest, TokensThatWouldJoinKeepTheirSpace) {
       {LK::Cpp, "f(a - - b);", "f(a - -b);"},
       {LK::Java, "\"\". 1", "\"\". 1"},
       {LK::CSharp, "! =>", "! =>"},
+      // Tokens written touching on either side count too: "." between
+      // ".." and "." spells "...".
+      {LK::Cpp, "x = a .. .b;", "x = a.. .b;"},
+      {LK::Java, "y = a< . ..;", "y = a <. ..;"},
       // Split template closers are no such pair: they may meet.
       {LK::Cpp, "vector<vector<int> > v;", "vector<vector<int>> v;"},
   };
