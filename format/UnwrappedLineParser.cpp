@@ -118,7 +118,14 @@ bool quorl::format::continuesLineCommentSection(
 class UnwrappedLineParser::IndexedTokenSource : public FormatTokenSource {
 public:
   explicit IndexedTokenSource(oxil::ArrayRef<FormatToken *> Tokens)
-      : Tokens(Tokens) {}
+      : Tokens(Tokens) {
+    for (size_t I = 0, E = Tokens.size(); I < E; ++I)
+      if (Tokens[I]->isOneOf(tok::hash, tok::end_of_file) ||
+          Tokens[I]->isOneOf(TokenType::ConflictStart,
+                             TokenType::ConflictAlternative,
+                             TokenType::ConflictEnd))
+        Stops.push_back(static_cast<int64_t>(I));
+  }
 
   FormatToken *getNextToken() override {
     // Stay on the end-of-file token: look-aheads may ask once too often.
@@ -145,10 +152,29 @@ public:
   }
   void reset() { Position = -1; }
 
+  /// Moves to the next token after the current one that reading an
+  /// inactive branch stops at: a '#', a conflict marker or the end of file.
+  /// The tokens between would only be read and dropped, in every run that
+  /// leaves the branch out.
+  FormatToken *skipToStop() {
+    auto Next = std::upper_bound(Stops.begin(), Stops.end(), Position);
+    Position = Next == Stops.end() ? static_cast<int64_t>(Tokens.size()) - 1
+                                   : static_cast<int64_t>(*Next);
+    for (int64_t Ahead = Position + 1,
+                 End = std::min<int64_t>(Position + PrefetchDistance,
+                                         static_cast<int64_t>(Tokens.size()));
+         Ahead < End; ++Ahead)
+      __builtin_prefetch(Tokens[Ahead]);
+    return Tokens[Position];
+  }
+
 private:
   static constexpr int64_t PrefetchDistance = 16;
   oxil::ArrayRef<FormatToken *> Tokens;
   int64_t Position = -1;
+  /// The positions skipToStop stops at, ascending. The parser changes no
+  /// token's kind and marks no conflict, so they hold for every run.
+  std::vector<int64_t> Stops;
 };
 
 // Stacked over the current source for one directive: it ends the directive
@@ -333,7 +359,7 @@ void UnwrappedLineParser::parse() {
   RunPlan Plan;
   do {
     reset();
-    Tokens = &TokenSource;
+    Tokens = Indexed = &TokenSource;
     TokenSource.reset();
 
     readToken();
@@ -356,6 +382,7 @@ void UnwrappedLineParser::parse() {
     ++RunCount;
   } while (advanceRun(Plan));
   Tokens = nullptr;
+  Indexed = nullptr;
 }
 
 // The product of the branch counts, stopping once it passes Limit.
@@ -459,7 +486,13 @@ bool UnwrappedLineParser::continuesCurrentSection(
 void UnwrappedLineParser::readToken(int LevelDifference) {
   oxil::SmallVector<FormatToken *, 1> Comments;
   do {
-    FormatTok = Tokens->getNextToken();
+    // In a branch this run leaves out, only directives and conflict markers
+    // are read.
+    if (Tokens == Indexed && !Line.InPPDirective && !PPStack.empty() &&
+        PPStack.back().Kind == PPBranchKind::Unreachable)
+      FormatTok = Indexed->skipToStop();
+    else
+      FormatTok = Tokens->getNextToken();
     assert(FormatTok);
     // A directive after a conflict marker is still a directive, so the two
     // are looked for until neither is there.

@@ -278,6 +278,7 @@ private:
   const AdditionalKeywords &Keywords;
   oxil::Regex CommentPragmasRegex;
   FormatTokenSource *Tokens = nullptr;
+  IndexedTokenSource *Indexed = nullptr; // the whole text's, while parsing
   UnwrappedLineConsumer &Callback;
   oxil::ArrayRef<FormatToken *> AllTokens;
 

@@ -476,6 +476,13 @@ TEST(UnwrappedLineParserTest, RunsOverConditionalBranches) {
       {"conflict markers split like a conditional", LK::Cpp,
        "<<<<<<< HEAD\nint a;\n=======\nint b;\n>>>>>>> branch\nint c;",
        "run 0:\n0: int a ;\n0: int c ;\nrun 1:\n0: int b ;\n0: int c ;\n"},
+      {"a branch left out is read to its directives", LK::Cpp,
+       "#if 0\nint a = b # c;\n#define X 1\n  # if Y\nint d;\n#endif\n"
+       "#endif\nint e;\n",
+       "0 PP: # if 0\n0 PP: # define X\n1 PP: 1\n0 PP: # if Y\n0 PP: # endif\n"
+       "0 PP: # endif\n0: int e ;\n"},
+      {"a branch left out up to the end of the input", LK::Cpp,
+       "#if 0\nint a;\n", "0 PP: # if 0\n"},
       {"directive after a conflict marker", LK::Cpp,
        "<<<<<<< HEAD\n#include \"a.h\"\n=======\n#include \"b.h\"\n"
        ">>>>>>> branch\n",
