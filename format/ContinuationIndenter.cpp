@@ -1431,8 +1431,9 @@ void ContinuationIndenter::moveStatePastScopeOpener(LineState &State,
                                    State.Column >
                                getColumnLimit(State);
       } else {
-        // Without a limit, a message breaks where its input broke.
-        for (const FormatToken *Tok = &Current;
+        // Without a limit, a message breaks where its input broke inside
+        // it; a break before its '[' is the line's.
+        for (const FormatToken *Tok = Current.Next;
              Tok && Tok != Current.MatchingParen; Tok = Tok->Next) {
           if (Tok->MustBreakBefore ||
               (Tok->CanBreakBefore && Tok->NewlinesBefore > 0)) {

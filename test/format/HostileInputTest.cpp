@@ -391,6 +391,27 @@ TEST(HostileInputTest, NoBreakBeforeAJavaScriptFunctionNameThatWouldEndTheLine) 
   }
 }
 
+// Without a column limit an Objective-C message breaks its selector parts
+// where the input broke inside it; a break before its '[' is the line's,
+// or the first run's break there would break the parts on the next.
+TEST(HostileInputTest, AMessageBreaksWhereItsInputBrokeInsideIt) {
+  const struct {
+    const char *Input, *Expected;
+  } Cases[] = {
+      {"-[a:a:]", "-\n    [a:a:\n]"},
+      {"y =\n    [a b:c d:e];\n", "y =\n    [a b:c d:e];\n"},
+      {"x = [a b:c\n d:e];\n", "x = [a b:c\n       d:e];\n"},
+  };
+  FormatStyle Style;
+  ASSERT_TRUE(getPredefinedStyle("WebKit", LK::ObjC, &Style));
+  for (const auto &C : Cases) {
+    SCOPED_TRACE(C.Input);
+    std::string Once = formattest::formatWhole(C.Input, Style);
+    EXPECT_EQ(C.Expected, Once);
+    EXPECT_EQ(Once, formattest::formatWhole(Once, Style));
+  }
+}
+
 // The same kind of case under a style changed by one option, where that
 // option is what the rule's choice depends on.
 TEST(HostileInputTest, WhatTheInputLayoutDecidesTheOutputKeepsUnderAnyStyle) {
