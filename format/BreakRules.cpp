@@ -493,9 +493,14 @@ bool TokenAnnotator::mustBreakBefore(const AnnotatedLine &Line,
 
   // Rule 1: an empty line in the input stays. Outside a directive, line
   // breaks that are all escaped make none: the lines they join are one, and
-  // a break there may not be written at all.
+  // a break there may not be written at all. One between a nested block's
+  // lines and its '}' does not stay, so it forces no break: the next run
+  // would not find it.
   if (Right.NewlinesBefore > 1 && Style.MaxEmptyLinesToKeep > 0 &&
-      (Right.HasUnescapedNewline || Line.InPPDirective))
+      (Right.HasUnescapedNewline || Line.InPPDirective) &&
+      !(Right.is(tok::right_brace) && Right.MatchingParen &&
+        Right.MatchingParen->BlockKind == BraceBlockKind::Block &&
+        !Right.MatchingParen->Children.empty()))
     return true;
 
   // Rule 2: by language.

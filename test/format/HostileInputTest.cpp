@@ -352,6 +352,12 @@ TEST(HostileInputTest, WhatTheInputLayoutDecidesTheOutputKeeps) {
        "bbbbbbbbbbbbb",
        "FOO(a) --bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb"
        "bbbbbbbbbbbbb"},
+      // An empty line before a nested block's '}' is dropped, so it does
+      // not keep the block from joining its line either.
+      {LK::Cpp, "f([] {a;\n\n});\n", "f([] { a; });\n"},
+      {LK::CSharp, "x => {a;\n\n};\n", "x => { a; };\n"},
+      {LK::Cpp, "f([] {\n  a;\n\n  b;\n\n});\n",
+       "f([] {\n  a;\n\n  b;\n});\n"},
       // No line break where the next run would insert a semicolon.
       {LK::JavaScript,
        "S0000000000000000000000000000000000000000000000000000000000000000000"
