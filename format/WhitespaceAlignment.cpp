@@ -546,11 +546,15 @@ void WhitespaceManager::alignTrailingComments() {
         readAsContinuing(I, Pragmas);
 
     // A comment continuing the section above that starts a sequence of its
-    // own keeps a column where the next run reads it as continuing.
-    unsigned OwnMinColumn =
-        std::max(ChangeMinColumn, continuingCommentMinColumn(Changes, I));
+    // own keeps a column where the next run reads it as continuing. The
+    // line above is measured once the sequence ending there is aligned:
+    // its comment may move, and the next run reads where it went.
+    auto ownMinColumn = [&] {
+      return std::max(ChangeMinColumn, continuingCommentMinColumn(Changes, I));
+    };
     if (!Style.AlignTrailingComments || FollowsColumnZeroBrace) {
       alignTrailingComments(StartOfSequence, I, MinColumn);
+      unsigned OwnMinColumn = ownMinColumn();
       MinColumn = OwnMinColumn;
       MaxColumn = OwnMinColumn;
       StartOfSequence = I;
@@ -560,6 +564,7 @@ void WhitespaceManager::alignTrailingComments() {
                 !Changes[I - 1].IsTrailingComment) ||
                WasAlignedWithNextLine || AfterDirective || KeepOutOfSection) {
       alignTrailingComments(StartOfSequence, I, MinColumn);
+      unsigned OwnMinColumn = ownMinColumn();
       MinColumn = OwnMinColumn;
       MaxColumn = std::max(ChangeMaxColumn, OwnMinColumn);
       StartOfSequence = I;

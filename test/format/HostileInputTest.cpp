@@ -451,8 +451,9 @@ TEST(HostileInputTest, WhatTheInputLayoutDecidesTheOutputKeepsUnderAnyStyle) {
        "//aaaaaaaaa0aaaa0aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\n"
        "//aa0aaaaaaa0aa0aaaaaaa",
        "{\n  0aaaaaaa0aaa0a0aaaaaa  //\n                         //\n"
-       "  //aaaaaaaaa0aaaa0aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\n"
-       "  //aa0aaaaaaa0aa0aaaaaaa"},
+       "                         "
+       "//aaaaaaaaa0aaaa0aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\n"
+       "                         //aa0aaaaaaa0aa0aaaaaaa"},
       // A comment continuing a section is not taken for one standing with
       // the next line's code when the layout indents that line below it.
       {"BasedOnStyle: Google", "aa=//\n//\n a",
@@ -532,6 +533,25 @@ TEST(HostileInputTest, WhatTheInputLayoutDecidesTheOutputKeepsUnderAnyStyle) {
        "namespace {\naa0aaa :\x1f //"
        "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\n"
        "          //"},
+      // A comment continuing a section keeps a column right of the start of
+      // the line above as the alignment left that line: there the comment
+      // before it went right, away from its column before the alignment.
+      {"BasedOnStyle: Google",
+       "{0aaa aaaaa0aaa aaaaa\n0aaaaaaaaa-//"
+       "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\n //"
+       "aaaaaaaaaaaaaaaaa0aaaaaaaaaaaaaaaaaa0aaaaaaaaaaaaaaaa\n //",
+       "{\n  0aaa aaaaa0aaa\n          aaaaa 0aaaaaaaaa -  //"
+       "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\n           //"
+       "aaaaaaaaaaaaaaaaa0aaaaaaaaaaaaaaaaaa0aaaaaaaaaaaaaaaa\n"
+       "           //"},
+      // Too long for the section's column, it still stays right of the
+      // comment above as aligned: further left the next run reads it as
+      // no longer continuing, and the directive ends the line it was in.
+      {"BasedOnStyle: Google",
+       "aaaaa//\n //\n //0aaa0aaaaaa00000000a00000000a00000000a00000000"
+       "a00000000a00000000a0000000\n#",
+       "aaaaa  //\n       //\n       //0aaa0aaaaaa00000000a00000000"
+       "a00000000a00000000a00000000a00000000a0000000\n#"},
   };
   for (const auto &C : Cases) {
     SCOPED_TRACE(C.Input);
