@@ -230,28 +230,6 @@ bool isDeclarationName(const Change &C) {
   return true;
 }
 
-// The least column for the line comment of change I where it continues the
-// section of the comment above on a line of its own: the next run's parser
-// takes it as continuing only right of the token that starts the line above
-// (or at that token's column, where a line comment starts that line).
-unsigned continuingCommentMinColumn(const ChangeList &Changes, unsigned I) {
-  const Change &C = Changes[I];
-  if (I == 0 || C.NewlinesBefore != 1 || !C.CreateReplacement ||
-      !C.Tok->ContinuesLineCommentSection)
-    return 0;
-  unsigned LineStart = I - 1;
-  while (LineStart > 0 && Changes[LineStart].NewlinesBefore == 0)
-    --LineStart;
-  const Change &Start = Changes[LineStart];
-  // A directive's comments go by the directive reader's own rule.
-  if (Start.Tok->is(tok::hash))
-    return 0;
-  // By its text: a directive's tokens carry no comment roles.
-  bool StartIsLineComment = Start.Tok->is(tok::comment) &&
-                            !Start.Tok->TokenText.startswith("/*");
-  return Start.StartOfTokenColumn + (StartIsLineComment ? 0 : 1);
-}
-
 // Whether the comment of change I is written right after tokens that,
 // from column 0 and with no blank between them, spell a merge-conflict
 // marker: a blank before it would make the next run read the line as one.
@@ -364,6 +342,7 @@ unsigned WhitespaceManager::sectionContinueColumn(unsigned Last) const {
   unsigned LineStartColumn = UINT_MAX;
   unsigned BraceColumn = UINT_MAX;
   bool LineStartIsComment = false;
+  bool StartsOutputLine = false;
   const FormatToken *Tok = Changes[Last].Tok;
   const FormatToken *After = nullptr;
   unsigned J = Last;
@@ -388,6 +367,7 @@ unsigned WhitespaceManager::sectionContinueColumn(unsigned Last) const {
       LineStartColumn = Column;
       LineStartIsComment = isLineComment(*Tok);
     }
+    StartsOutputLine = Newlines > 0 || Tok->IsFirst;
     if (Tok->is(tok::left_brace) && After && isLineComment(*After))
       BraceColumn = Column;
     if (!Tok->Previous)
@@ -395,8 +375,9 @@ unsigned WhitespaceManager::sectionContinueColumn(unsigned Last) const {
     After = Tok;
     Tok = Tok->Previous;
   }
-  // A directive's comments go by the directive reader's own rule.
-  if (Tok->is(tok::hash))
+  // A directive's comments go by the directive reader's own rule; a '#'
+  // the layout leaves inside a line starts none in the next run.
+  if (Tok->is(tok::hash) && StartsOutputLine)
     return UINT_MAX;
   if (BraceColumn != UINT_MAX)
     return BraceColumn + 1;
@@ -550,7 +531,12 @@ void WhitespaceManager::alignTrailingComments() {
     // line above is measured once the sequence ending there is aligned:
     // its comment may move, and the next run reads where it went.
     auto ownMinColumn = [&] {
-      return std::max(ChangeMinColumn, continuingCommentMinColumn(Changes, I));
+      if (I == 0 || !C.CreateReplacement || C.NewlinesBefore != 1 ||
+          !C.Tok->ContinuesLineCommentSection)
+        return ChangeMinColumn;
+      unsigned Column = sectionContinueColumn(I - 1);
+      return Column == UINT_MAX ? ChangeMinColumn
+                                : std::max(ChangeMinColumn, Column);
     };
     if (!Style.AlignTrailingComments || FollowsColumnZeroBrace) {
       alignTrailingComments(StartOfSequence, I, MinColumn);
