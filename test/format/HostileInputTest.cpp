@@ -552,6 +552,15 @@ TEST(HostileInputTest, WhatTheInputLayoutDecidesTheOutputKeepsUnderAnyStyle) {
        "a00000000a00000000a0000000\n#",
        "aaaaa  //\n       //\n       //0aaa0aaaaaa00000000a00000000"
        "a00000000a00000000a00000000a00000000a0000000\n#"},
+      // A level whose line may not break still lets a comment continuing
+      // the section start its own line: else only the run that finds the
+      // comment joined to the line would break before the colon instead.
+      {"BasedOnStyle: Mozilla",
+       "namespace{aa0aaa:\n\x1f//"
+       "aaaaaaaaaaa0aaaaaaaaaaaaaaaaaaaaaaaaa0aaaaa0aaaa0aaaaaaaaaaaaaaaaaaa\n//",
+       "namespace {\naa0aaa :\n\x1f //"
+       "aaaaaaaaaaa0aaaaaaaaaaaaaaaaaaaaaaaaa0aaaaa0aaaa0aaaaaaaaaaaaaaaaaaa\n"
+       "  //"},
   };
   for (const auto &C : Cases) {
     SCOPED_TRACE(C.Input);
