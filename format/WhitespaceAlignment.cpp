@@ -483,11 +483,17 @@ void WhitespaceManager::alignTrailingComments() {
             Changes[NextNonComment].OriginalWhitespaceRange.getEnd());
         unsigned NewColumn = C.StartOfTokenColumn;
         unsigned NewNextColumn = Changes[NextNonComment].StartOfTokenColumn;
+        // One indent deeper in the input counts only where the layout keeps
+        // it so: the column of a comment that joined a sequence may match
+        // that way by chance. Nothing stands one indent deeper than the end
+        // of the input.
+        bool AtEnd = Changes[NextNonComment].Tok->is(tok::end_of_file);
+        bool NewSame = NewColumn == NewNextColumn;
+        bool NewDeeper =
+            !AtEnd && NewColumn == NewNextColumn + Style.IndentWidth;
         WasAlignedWithNextLine =
-            (CommentColumn == NextColumn ||
-             CommentColumn == NextColumn + Style.IndentWidth) &&
-            (NewColumn == NewNextColumn ||
-             NewColumn == NewNextColumn + Style.IndentWidth);
+            (CommentColumn == NextColumn && (NewSame || NewDeeper)) ||
+            (CommentColumn == NextColumn + Style.IndentWidth && NewDeeper);
       }
     }
 

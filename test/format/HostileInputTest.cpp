@@ -561,6 +561,13 @@ TEST(HostileInputTest, WhatTheInputLayoutDecidesTheOutputKeepsUnderAnyStyle) {
        "namespace {\naa0aaa :\n\x1f //"
        "aaaaaaaaaaa0aaaaaaaaaaaaaaaaaaaaaaaaa0aaaaa0aaaa0aaaaaaaaaaaaaaaaaaa\n"
        "  //"},
+      // A comment stands with the next line's code only where the layout
+      // keeps the way it stood with it: one indent deeper in the input
+      // counts only if kept so, and the end of the input has nothing one
+      // indent deeper; a column the alignment gave matches by chance.
+      {"BasedOnStyle: Microsoft", "0//\n//\n", "0 //\n  //\n"},
+      {"BasedOnStyle: GNU", "a//\n/**/-/**/",
+       "a     //\n      /**/\n    - /**/"},
   };
   for (const auto &C : Cases) {
     SCOPED_TRACE(C.Input);
