@@ -255,9 +255,9 @@ struct alignas(64) FormatToken {
   // links every token again and annotates it, which touches nearly every
   // field: the token is kept to three cache lines (kTokenBytes), roles,
   // flags and counts in as few bits as their ranges allow. What the parser
-  // reads of nearly every token and the links fill the first line
-  // (kParserBytes); the text, what linking a line writes besides, the
-  // annotations and the layout's fields follow.
+  // reads of nearly every token, the links and the lengths the line joiner
+  // reads fill the first line (kParserBytes); the text, what linking a line
+  // writes besides, the annotations and the layout's fields follow.
 
   Token Tok;                        // the raw token
   unsigned NewlinesBefore = 0;      // newlines in the whitespace before
@@ -281,19 +281,20 @@ struct alignas(64) FormatToken {
   bool StartsBinaryExpression : 1;
   bool EndsBinaryExpression : 1;
   bool PartOfMultiVariableDeclStmt : 1;
-  std::unique_ptr<TokenRole> Role;
+  // The line joiner reads these of each line's first and last tokens.
+  unsigned TotalLength = 0; // end column if the whole line stood on one line
+  unsigned SpacesRequiredBefore = 0;
 
   oxil::StringRef TokenText; // the text as written, after trimming and merging
   SourceRange WhitespaceRange; // the whitespace before the token
+  std::unique_ptr<TokenRole> Role;
   oxil::SmallVector<AnnotatedLine *, 0> Children; // child lines after it
   FormatToken *MatchingParen = nullptr;
   FormatToken *NextOperator = nullptr;
+
   unsigned LastNewlineOffset = 0;   // offset of its last newline
   unsigned ColumnWidth = 0;         // width of the text (its first line)
-
   unsigned LastLineColumnWidth = 0; // width of a multi-line text's last line
-  unsigned SpacesRequiredBefore = 0;
-  unsigned TotalLength = 0; // end column if the whole line stood on one line
   unsigned UnbreakableTailLength = 0;
   unsigned BindingStrength = 0;
   unsigned NestingLevel = 0;
