@@ -8,6 +8,7 @@
 #include "format/WhitespaceManager.h"
 
 #include "basic/SourceManager.h"
+#include "format/Encoding.h"
 #include "format/FormatStyle.h"
 #include "format/FormatToken.h"
 #include "support/StringSaver.h"
@@ -211,18 +212,28 @@ void WhitespaceManager::calculateLineBreakInformation() {
     // A token kept as written after another on its line keeps its input
     // whitespace, not its input column: it moves as far as the token before
     // it did, and the alignment passes must see it there. Not after a
-    // token whose width may have changed, nor across a tab.
+    // token whose width may have changed. A tab in that whitespace reaches
+    // the next tab stop from where the token before it ends now, not from
+    // its input column.
     if (!C.CreateReplacement && !C.IsInsideToken && C.NewlinesBefore == 0 &&
         !P.IsInsideToken && NewlinePos == StringRef::npos &&
-        P.StartOfTokenColumn != P.Tok->OriginalColumn &&
-        StringRef(textAt(C.OriginalWhitespaceRange.getBegin()),
-                  offsetOf(C.OriginalWhitespaceRange.getEnd()) -
-                      WhitespaceStartOffset)
-                .find('\t') == StringRef::npos) {
-      int Moved = static_cast<int>(P.StartOfTokenColumn) -
-                  static_cast<int>(P.Tok->OriginalColumn);
-      C.StartOfTokenColumn = static_cast<unsigned>(
-          std::max(0, static_cast<int>(C.Tok->OriginalColumn) + Moved));
+        P.StartOfTokenColumn != P.Tok->OriginalColumn) {
+      StringRef Whitespace(textAt(C.OriginalWhitespaceRange.getBegin()),
+                           offsetOf(C.OriginalWhitespaceRange.getEnd()) -
+                               WhitespaceStartOffset);
+      if (Whitespace.find('\t') == StringRef::npos) {
+        int Moved = static_cast<int>(P.StartOfTokenColumn) -
+                    static_cast<int>(P.Tok->OriginalColumn);
+        C.StartOfTokenColumn = static_cast<unsigned>(
+            std::max(0, static_cast<int>(C.Tok->OriginalColumn) + Moved));
+      } else {
+        C.StartOfTokenColumn =
+            C.PreviousEndOfTokenColumn +
+            encoding::columnWidthWithTabs(Whitespace,
+                                          C.PreviousEndOfTokenColumn,
+                                          Style.TabWidth,
+                                          encoding::Encoding::UTF8);
+      }
     }
 
     P.IsTrailingComment =

@@ -281,6 +281,17 @@ TEST(HostileInputTest, WhatTheInputLayoutDecidesTheOutputKeeps) {
       {LK::Cpp, "return {{a, b}};", "return {{a, b}};"},
       // A comment on the line after a directive is not part of it.
       {LK::Cpp, "=>\n#//\n//\n", "= >\n#//\n//\n"},
+      // A tab in a line kept as written reaches the next tab stop from
+      // where the tokens before it went, and the escaped line break after
+      // it is placed from there, not from the tab's input column.
+      {LK::Cpp, "#define a}:\t;[]",
+       "#define a"
+       "                                   "
+       "                                   \\\n"
+       "  }:\t;"
+       "                                   "
+       "                                   \\\n"
+       "  []"},
       // No blank or line break after tokens at the start of a line that
       // spell a merge-conflict marker.
       {LK::Cpp, ">>>>00>0;", ">>>>00 > 0;"},
