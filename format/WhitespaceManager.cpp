@@ -22,6 +22,37 @@ namespace format {
 
 using oxil::StringRef;
 
+namespace {
+
+bool isBlank(char C) { return C == ' ' || C == '\t' || C == '\v' || C == '\f'; }
+
+/// The length of the escaped line breaks (each a backslash, blanks and a
+/// line break) that Whitespace starts with; Breaks is set to their count.
+size_t leadingEscapedBreaks(StringRef Whitespace, unsigned &Breaks) {
+  size_t Kept = 0;
+  Breaks = 0;
+  for (;;) {
+    size_t I = Kept;
+    while (I != Whitespace.size() && isBlank(Whitespace[I]))
+      ++I;
+    if (I == Whitespace.size() || Whitespace[I] != '\\')
+      return Kept;
+    ++I;
+    while (I != Whitespace.size() && isBlank(Whitespace[I]))
+      ++I;
+    if (I == Whitespace.size() ||
+        (Whitespace[I] != '\n' && Whitespace[I] != '\r'))
+      return Kept;
+    if (Whitespace[I] == '\r' && I + 1 != Whitespace.size() &&
+        Whitespace[I + 1] == '\n')
+      ++I;
+    Kept = I + 1;
+    ++Breaks;
+  }
+}
+
+} // namespace
+
 bool WhitespaceManager::Change::IsBeforeInFile::operator()(
     const Change &C1, const Change &C2) const {
   SourceLocation L1 = C1.OriginalWhitespaceRange.getBegin();
@@ -168,6 +199,26 @@ void WhitespaceManager::keepLinesThatMustNotBreak() {
                           !BreakAsWritten;
     if (!StrayHash && !AfterBackslash)
       continue;
+    // Where the input broke the line after the backslash's escaped line
+    // breaks, writing those breaks again keeps the break too: it follows a
+    // line break, not the backslash. Joining instead would put the token
+    // (a directive's '#') where the next run reads it otherwise.
+    if (AfterBackslash && !StrayHash && Tok.HasUnescapedNewline) {
+      unsigned Escaped = 0;
+      size_t Kept = leadingEscapedBreaks(
+          StringRef(textAt(C.OriginalWhitespaceRange.getBegin()),
+                    offsetOf(C.OriginalWhitespaceRange.getEnd()) - Start),
+          Escaped);
+      if (Kept != 0) {
+        C.PreviousLinePostfix = StringRef(FileText.data() + Start, Kept);
+        // The escaped breaks counted among the token's line breaks are
+        // written already; the empty lines after them stay as they would.
+        unsigned After =
+            Tok.NewlinesBefore > Escaped ? Tok.NewlinesBefore - Escaped : 0;
+        C.NewlinesBefore = std::max(1u, std::min(C.NewlinesBefore, After));
+        continue;
+      }
+    }
     C.NewlinesBefore = 0;
     // The end of the text needs no space, and a space there would be gone
     // on the next run.

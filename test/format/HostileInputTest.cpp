@@ -96,6 +96,12 @@ TEST(HostileInputTest, BreaksThatWouldChangeTheTextAreNotWritten) {
       {LK::CSharp, "\\ try", "\\ try"},
       // At the end of the text nothing follows it, not even a space.
       {LK::Cpp, "\\\\\n", "\\"},
+      // Where the input broke the line after the escaped line breaks that
+      // follow a backslash, those breaks stay: the line break comes after
+      // them, a directive there stays one, and empty lines are kept as
+      // anywhere else.
+      {LK::Cpp, "\\\\\n\n#0a", "\\\\\n\n# 0a"},
+      {LK::Cpp, "a\\\\\n\n\n\nb", "a\\\\\n\n\n    b"},
       // Blanks between a backslash and the line break still splice.
       {LK::Java, "\\ \n try", "try"},
       {LK::Cpp, "#define X a \\ \n  b\nint y;\n", "#define X a b\nint y;\n"},
