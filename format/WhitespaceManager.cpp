@@ -11,6 +11,7 @@
 #include "format/Encoding.h"
 #include "format/FormatStyle.h"
 #include "format/FormatToken.h"
+#include "format/TokenAnnotator.h"
 #include "support/StringSaver.h"
 #include "support/raw_ostream.h"
 
@@ -155,6 +156,7 @@ const tooling::Replacements &WhitespaceManager::generateReplacements() {
   FileText = SourceMgr.getBufferData(FID);
 
   keepLinesThatMustNotBreak();
+  keepConflictMarkersUnspelled();
   calculateLineBreakInformation();
   alignConsecutiveMacros();
   alignConsecutiveDeclarations();
@@ -223,6 +225,93 @@ void WhitespaceManager::keepLinesThatMustNotBreak() {
     // The end of the text needs no space, and a space there would be gone
     // on the next run.
     C.Spaces = Tok.is(tok::end_of_file) ? 0 : 1;
+  }
+}
+
+void WhitespaceManager::keepConflictMarkersUnspelled() {
+  // The next run's lexer reads a line whose text from column 0 up to a
+  // blank or a line break spells a merge-conflict marker as one, whatever
+  // tokens wrote it. The layout may land tokens such as four '>' there
+  // after a break inside a line; such a line starts a column further in.
+  for (size_t I = 0; I != Changes.size(); ++I) {
+    Change &C = Changes[I];
+    unsigned Begin = offsetOf(C.OriginalWhitespaceRange.getBegin());
+    // A line written as the input has it ends where its trailing blanks
+    // did; where those are no space (a tab), dropping them would leave a
+    // marker at the line's end.
+    if (C.CreateReplacement && !C.IsInsideToken &&
+        C.PreviousLinePostfix.empty() &&
+        (C.NewlinesBefore != 0 || C.Tok->is(tok::end_of_file)) &&
+        Begin < FileText.size() &&
+        (FileText[Begin] == '\t' || FileText[Begin] == '\v' ||
+         FileText[Begin] == '\f')) {
+      unsigned LineStart = Begin;
+      while (LineStart != 0 && FileText[LineStart - 1] != '\n')
+        --LineStart;
+      bool KeptAsWritten = true;
+      for (size_t J = I; J-- > 0 && offsetOf(Changes[J].OriginalWhitespaceRange
+                                                 .getEnd()) > LineStart;)
+        KeptAsWritten = KeptAsWritten && !Changes[J].CreateReplacement;
+      size_t BlanksEnd = FileText.find_first_not_of("\t\v\f", Begin);
+      if (BlanksEnd == StringRef::npos)
+        BlanksEnd = FileText.size();
+      if (KeptAsWritten &&
+          isConflictMarkerText(FileText.substr(LineStart, Begin - LineStart))) {
+        C.PreviousLinePostfix = FileText.substr(Begin, BlanksEnd - Begin);
+        continue;
+      }
+    }
+    if (!C.CreateReplacement || C.IsInsideToken || C.Spaces != 0 ||
+        !C.CurrentLinePrefix.empty() ||
+        (C.NewlinesBefore == 0 && (I != 0 || Begin != 0)))
+      continue;
+    // The line's text as written, up to the first blank or line break,
+    // or as far as a marker reaches.
+    char Text[8];
+    size_t Size = 0;
+    bool Ended = false;
+    for (size_t J = I; !Ended && Size != sizeof(Text); ++J) {
+      // Whitespace kept as written is read as it stands.
+      unsigned From =
+          J != I && !Changes[J].CreateReplacement
+              ? offsetOf(Changes[J].OriginalWhitespaceRange.getBegin())
+              : offsetOf(Changes[J].OriginalWhitespaceRange.getEnd());
+      unsigned To = J + 1 != Changes.size()
+                        ? offsetOf(Changes[J + 1].OriginalWhitespaceRange
+                                       .getBegin())
+                        : static_cast<unsigned>(FileText.size());
+      for (unsigned K = From; K != To && Size != sizeof(Text); ++K) {
+        if (FileText[K] == ' ' || FileText[K] == '\n') {
+          Ended = true;
+          break;
+        }
+        Text[Size++] = FileText[K];
+      }
+      if (Ended || Size == sizeof(Text))
+        break;
+      if (J + 1 == Changes.size()) {
+        Ended = true;
+        break;
+      }
+      const Change &Next = Changes[J + 1];
+      if (!Next.CreateReplacement)
+        continue;
+      // Text joined inside a token (a comment's) spells no marker.
+      if (Next.IsInsideToken || !Next.PreviousLinePostfix.empty())
+        break;
+      // The lexer reads a marker up to a blank or a bare line feed only.
+      if (Next.NewlinesBefore != 0 && UseCRLF)
+        break;
+      Ended = Next.NewlinesBefore != 0 || Next.Spaces > 0;
+    }
+    if (!Ended || !isConflictMarkerText(StringRef(Text, Size)))
+      continue;
+    ++C.Spaces;
+    ++C.StartOfTokenColumn;
+    for (size_t J = I + 1;
+         J != Changes.size() && Changes[J].NewlinesBefore == 0; ++J)
+      if (Changes[J].CreateReplacement)
+        ++Changes[J].StartOfTokenColumn;
   }
 }
 

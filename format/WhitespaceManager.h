@@ -134,6 +134,7 @@ private:
   }
 
   void keepLinesThatMustNotBreak();
+  void keepConflictMarkersUnspelled();
   void calculateLineBreakInformation();
 
   // The alignment passes (WhitespaceAlignment.cpp): each moves tokens right

@@ -314,6 +314,16 @@ TEST(HostileInputTest, WhatTheInputLayoutDecidesTheOutputKeeps) {
       {LK::Cpp, "{<<<<\n>", "{\n  < < < <>"},
       {LK::Cpp, "{<<<\n>", "{\n<<<\n>"},
       {LK::Cpp, "x;\n<a>>>>", "x;\n<a> >>>"},
+      // Nor may the layout land such tokens in column 0 after a break
+      // inside a line, where a line break or a blank follows them: that
+      // line starts a column further in.
+      {LK::Proto, "a//\na:>>>>", "a //\n    a :\n >>>>"},
+      {LK::Proto, "a//\n>>>>{a", "a //\n >>>> {\n  a"},
+      {LK::Proto, "&<<://\n>>>>\t", "& << : //\n >>>>"},
+      // A line kept as written keeps the tab that ends it, without which
+      // it would spell one.
+      {LK::Proto, "operatorx.y&<<<:=*operator//\n>>>>\t",
+       "operatorx.y&<<<:=*operator//\n>>>>\t"},
       // Only tokens written without a blank between them spell one.
       {LK::Cpp, "====a;", "== == a;"},
       // A '<<' split by the lexer is rejoined unless another '<' touches
