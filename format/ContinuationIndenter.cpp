@@ -1709,10 +1709,10 @@ std::pair<unsigned, bool> ContinuationIndenter::breakProtrudingToken(
             LineIndex, TailOffset + Split.first + Split.second,
             ContentStartColumn);
       }
-      // Breaking gains nothing (say, before a tab): leave it.
-      if (NewRemainingTokenColumns == RemainingTokenColumns)
+      // Breaking gains nothing, or even widens what is left (a tab after
+      // the cut reaches further from the new line's column): leave it.
+      if (NewRemainingTokenColumns >= RemainingTokenColumns)
         break;
-      assert(NewRemainingTokenColumns < RemainingTokenColumns);
       if (!DryRun)
         Token->insertBreak(LineIndex, TailOffset, Split, ContentIndent,
                            Whitespaces);

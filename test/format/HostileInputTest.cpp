@@ -424,6 +424,18 @@ TEST(HostileInputTest, NoBreakBeforeAJavaScriptFunctionNameThatWouldEndTheLine) 
   }
 }
 
+// A cut in a comment that runs past the limit is made only where it leaves
+// less after it: a tab after the cut may reach further from the new line's
+// column than from where it stood.
+TEST(HostileInputTest, NoCommentCutWidensWhatIsLeft) {
+  FormatStyle Style = getOXILStyle(LK::Cpp);
+  const std::string Code =
+      std::string(60, 'a') + " //a bbbbbbbbb\ta";
+  std::string Once = formattest::formatWhole(Code, Style);
+  EXPECT_EQ(std::string(60, 'a') + " // a bbbbbbbbb\ta", Once);
+  EXPECT_EQ(Once, formattest::formatWhole(Once, Style));
+}
+
 // Without a column limit an Objective-C message breaks its selector parts
 // where the input broke inside it; a break before its '[' is the line's,
 // or the first run's break there would break the parts on the next.
