@@ -645,6 +645,8 @@ void UnwrappedLineParser::recycleLine(UnwrappedLine &L) {
 
 void UnwrappedLineParser::distributeComments(
     oxil::ArrayRef<FormatToken *> Comments, const FormatToken *NextTok) {
+  if (Comments.empty())
+    return;
   // A comment in the next token's column, after the first, begins the
   // comments that introduce that token, even if it would continue the
   // section of the line before.
@@ -678,6 +680,10 @@ void UnwrappedLineParser::distributeComments(
 }
 
 void UnwrappedLineParser::flushComments(bool NewlineBeforeNext) {
+  // Asked before every token; most have no comment before them, and an
+  // empty line is not added.
+  if (CommentsBeforeNextToken.empty())
+    return;
   bool JustComments = Line.Tokens.empty();
   for (FormatToken *Tok : CommentsBeforeNextToken) {
     // Read again against the line it joins, which may have ended since.

@@ -517,7 +517,9 @@ bool UnwrappedLineParser::parseIdentifierInElement() {
     return true;
   }
 
-  oxil::StringRef Text = FormatTok->TokenText;
+  // The text lies beyond the fields the parser reads of every token, so it
+  // is read only when the line may be a macro line.
+  const FormatToken *Identifier = FormatTok;
   nextToken();
   if (isJavaScript())
     return false;
@@ -539,8 +541,9 @@ bool UnwrappedLineParser::parseIdentifierInElement() {
                                            ->NewlinesBefore > 0;
     // An all-caps macro used without a semicolon, such as a class
     // annotation, ends its line.
-    if (FollowedByNewline && (Text.size() >= 5 || FunctionLike) &&
-        tokenCanStartNewLine(*FormatTok) && isAllUpperCase(Text)) {
+    if (FollowedByNewline && tokenCanStartNewLine(*FormatTok) &&
+        (FunctionLike || Identifier->TokenText.size() >= 5) &&
+        isAllUpperCase(Identifier->TokenText)) {
       addUnwrappedLine();
       return true;
     }
