@@ -66,9 +66,14 @@ void AffectedRangeManager::beginRun() {
 // The walk of computeAffectedLines, one line at a time, for when every
 // token is affected.
 void AffectedRangeManager::markNextLine(AnnotatedLine &Line) {
+  markNextLine(Line, Line.First->HasUnescapedNewline);
+}
+
+void AffectedRangeManager::markNextLine(AnnotatedLine &Line,
+                                        bool FirstHasUnescapedNewline) {
   assert(EveryTokenAffected);
   // A line that goes with the directive before it is only marked.
-  if (InDirective && !Line.First->HasUnescapedNewline) {
+  if (InDirective && !FirstHasUnescapedNewline) {
     markAllAsAffected(Line);
     return;
   }

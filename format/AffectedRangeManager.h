@@ -47,6 +47,9 @@ public:
   bool affectsEveryToken() const { return EveryTokenAffected; }
   void beginRun();
   void markNextLine(AnnotatedLine &Line);
+  /// The same, given what Line.First->HasUnescapedNewline holds, so that
+  /// a caller that knows it reads no token.
+  void markNextLine(AnnotatedLine &Line, bool FirstHasUnescapedNewline);
   void endRun(const oxil::SmallVectorImpl<AnnotatedLine *> &Lines);
 
   /// The range overlaps one of the ranges; touching boundaries count.

@@ -143,6 +143,8 @@ void ParsedText::pack(const UnwrappedLine &Line, uint32_t Index) {
   Packed.MatchingClosingBlockLineIndex = Line.MatchingClosingBlockLineIndex;
   Packed.InPPDirective = Line.InPPDirective;
   Packed.MustBeDeclaration = Line.MustBeDeclaration;
+  Packed.FirstHasUnescapedNewline =
+      !Line.Tokens.empty() && Line.Tokens.front().Tok->HasUnescapedNewline;
   // Read while the parser has just had the tokens in hand.
   Packed.LeadingKind = tok::unknown;
   for (const UnwrappedLineNode &Node : Line.Tokens) {
@@ -501,7 +503,9 @@ std::pair<tooling::Replacements, unsigned> TokenAnalyzer::process() {
         AnnotatedLines.back()->MatchingClosingBlockLineIndex =
             Stored.Closings[NextClosing].second;
       if (MarkLines)
-        AffectedRangeMgr.markNextLine(*AnnotatedLines.back());
+        AffectedRangeMgr.markNextLine(
+            *AnnotatedLines.back(),
+            Parsed->firstHasUnescapedNewline(Records[I]));
       if (Annotate) {
         Annotator.annotate(*AnnotatedLines.back());
         lineAnnotated(Annotator, *AnnotatedLines.back());

@@ -118,6 +118,11 @@ public:
   bool keepsLinks(uint32_t Index, uint32_t Run, bool Trust);
   /// A number for a run over the lines, new for each run of each pass.
   uint32_t nextRunNumber() { return ++RunNumber; }
+  /// Whether the first token of record Index follows an unescaped line
+  /// break (false for a record without tokens), read without the token.
+  bool firstHasUnescapedNewline(uint32_t Index) const {
+    return Lines[Index].FirstHasUnescapedNewline;
+  }
   /// Starts fetching the tokens of record Index, with its children's, into
   /// the cache.
   void prefetchLine(uint32_t Index) const;
@@ -165,6 +170,8 @@ private:
     size_t MatchingClosingBlockLineIndex;
     bool InPPDirective;
     bool MustBeDeclaration;
+    /// The first token's HasUnescapedNewline, which only the lexer sets.
+    bool FirstHasUnescapedNewline;
     /// The line's leading kind (AnnotatedLine::leadingKind) as lexed:
     /// only annotation changes kinds, and it sets the kind again.
     tok::TokenKind LeadingKind;
