@@ -194,6 +194,21 @@ bool NamespaceEndCommentsFixer::needsAnnotation(
   return false;
 }
 
+// Whether no line that a block closed by Line opens, nor the line before a
+// lone "{", can yield a namespace token, as the leading kinds alone tell
+// when there are no namespace macros: a closing line then reads no token
+// of the line far back that opened its block.
+static bool opensNoNamespace(
+    const AnnotatedLine *Line,
+    const SmallVectorImpl<AnnotatedLine *> &AnnotatedLines) {
+  size_t StartLineIndex = Line->MatchingOpeningBlockLineIndex;
+  if (StartLineIndex >= AnnotatedLines.size())
+    return true;
+  tok::TokenKind Kind = AnnotatedLines[StartLineIndex]->LeadingKind;
+  return !(Kind == tok::left_brace || Kind == tok::keyword_namespace ||
+           Kind == tok::keyword_inline || Kind == tok::keyword_export);
+}
+
 std::pair<tooling::Replacements, unsigned> NamespaceEndCommentsFixer::analyze(
     TokenAnnotator &, SmallVectorImpl<AnnotatedLine *> &AnnotatedLines,
     FormatTokenLexer &) {
@@ -206,8 +221,13 @@ std::pair<tooling::Replacements, unsigned> NamespaceEndCommentsFixer::analyze(
   size_t StartLineIndex = NoIndex;
   StringRef NamespaceTokenText;
   size_t CompactedNamespacesCount = 0;
+  // Only the lexer gives a token the namespace-macro role, from the style.
+  const bool NoNamespaceMacros = Style.NamespaceMacros.empty();
   for (size_t I = 0, E = AnnotatedLines.size(); I != E; ++I) {
     const AnnotatedLine *EndLine = AnnotatedLines[I];
+    if (NoNamespaceMacros && EndLine->LeadingKind == tok::right_brace &&
+        opensNoNamespace(EndLine, AnnotatedLines))
+      continue;
     const FormatToken *NamespaceTok = getNamespaceToken(EndLine, AnnotatedLines);
     if (!NamespaceTok)
       continue;
