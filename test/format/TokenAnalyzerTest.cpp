@@ -410,6 +410,47 @@ TEST(TokenAnalyzerTest, LinesBuiltAgainAfterOtherLinksAreRelinked) {
   EXPECT_EQ(TokensOfM(0), TokensOfM(2));
 }
 
+/// A pass without annotation that records, in every run, each line's
+/// marks: A when affected, e when its leading empty lines are.
+class MarkRecordingAnalyzer : public TokenAnalyzer {
+public:
+  using TokenAnalyzer::TokenAnalyzer;
+
+  std::vector<std::string> Marks; // per run
+
+protected:
+  bool needsAnnotation(oxil::ArrayRef<FormatToken *>) const override {
+    return false;
+  }
+  bool analyzeKeepsTokens() const override { return true; }
+
+  std::pair<tooling::Replacements, unsigned>
+  analyze(TokenAnnotator &, oxil::SmallVectorImpl<AnnotatedLine *> &Lines,
+          FormatTokenLexer &) override {
+    AffectedRangeMgr.computeAffectedLines(Lines);
+    Marks.emplace_back();
+    for (const AnnotatedLine *Line : Lines) {
+      Marks.back() += Line->Affected ? "A" : "-";
+      Marks.back() += Line->LeadingEmptyLinesAffected ? "e " : " ";
+    }
+    return {tooling::Replacements(), 0};
+  }
+};
+
+// With every token affected, the lines are marked as they are built, from
+// their stored records: a line that goes on with the directive before it
+// is marked, its leading empty lines are not; a directive after one is a
+// new start.
+TEST(TokenAnalyzerTest, LinesContinuingADirectiveAreMarkedApart) {
+  std::string Code = "#define X 1\n#define Y \\\n  2\n\n\nint z;\n";
+  Environment Env(Code, "a.cpp",
+                  {tooling::Range(0, static_cast<unsigned>(Code.size()))});
+  MarkRecordingAnalyzer Analyzer(Env, getOXILStyle(LK::Cpp));
+  Analyzer.process();
+  // "# define X", "1", "# define Y", "2", "int z ;" and the end of file.
+  EXPECT_EQ((std::vector<std::string>{"Ae A Ae A Ae Ae "}), Analyzer.Marks);
+}
+
 TEST(TokenAnalyzerTest, OneRunWithoutConditionals) {
   std::string Code = "int a;\nint b;\nchar c;\n";
   Environment Env(Code, "a.cpp", {});
