@@ -85,6 +85,41 @@ TEST(NamespaceEndCommentsFixerTest, AddsAndRepairsEndComments) {
   }
 }
 
+// Without namespace macros, a closing line's block is looked at only when
+// its opening line starts with what can begin a namespace: each shape of
+// opening line is found as with the macros set.
+TEST(NamespaceEndCommentsFixerTest, OpeningLinesWithoutNamespaceMacros) {
+  FormatStyle Style = namespaceStyle();
+  Style.NamespaceMacros.clear();
+  const NamespaceCase Cases[] = {
+      {"plain", "namespace a {\nint x;\nint y;\n}\n",
+       "namespace a {\nint x;\nint y;\n}// namespace a\n"},
+      {"inline", "inline namespace a {\nint x;\nint y;\n}\n",
+       "inline namespace a {\nint x;\nint y;\n}// namespace a\n"},
+      {"export", "export namespace a {\nint x;\nint y;\n}\n",
+       "export namespace a {\nint x;\nint y;\n}// namespace a\n"},
+      {"comment first", "/* c */ namespace a {\nint x;\nint y;\n}\n",
+       "/* c */ namespace a {\nint x;\nint y;\n}// namespace a\n"},
+      {"brace on a line of its own", "namespace a\n{\nint x;\nint y;\n}\n",
+       "namespace a\n{\nint x;\nint y;\n}// namespace a\n"},
+      {"a record is no namespace", "struct a {\nint x;\nint y;\n};\n",
+       "struct a {\nint x;\nint y;\n};\n"},
+      {"a function is none", "void f()\n{\nint x;\nint y;\n}\n",
+       "void f()\n{\nint x;\nint y;\n}\n"},
+      {"nor a macro not listed", "TESTSUITE(a) {\nint x;\nint y;\n}\n",
+       "TESTSUITE(a) {\nint x;\nint y;\n}\n"},
+  };
+  // With the namespace's "{" wrapped, the parser gives it a line of its
+  // own, and the line before holds the namespace.
+  for (bool Wrapped : {false, true}) {
+    Style.BraceWrapping.AfterNamespace = Wrapped;
+    for (const NamespaceCase &Case : Cases) {
+      SCOPED_TRACE(std::string(Case.Name) + (Wrapped ? ", wrapped" : ""));
+      EXPECT_TEXT_EQ(Case.Expected, fixed(Case.Input, Style));
+    }
+  }
+}
+
 TEST(NamespaceEndCommentsFixerTest, WhichCommentsAreValid) {
   struct ValidityCase {
     const char *Opening; // before " {"
