@@ -314,6 +314,7 @@ FormatToken *FormatTokenLexer::getNextToken() {
   // Escaped newlines in front of the token's text belong to its
   // whitespace.
   unsigned Dropped = 0;
+  unsigned DroppedBreaks = 0;
   while (FormatTok->TokenText.size() > 1 && FormatTok->TokenText[0] == '\\') {
     StringRef Text = FormatTok->TokenText;
     unsigned SkipLength;
@@ -324,6 +325,7 @@ FormatToken *FormatTokenLexer::getNextToken() {
     else
       break;
     ++FormatTok->NewlinesBefore;
+    ++DroppedBreaks;
     WhitespaceLength += SkipLength;
     FormatTok->LastNewlineOffset = SkipLength;
     Column = 0;
@@ -333,6 +335,15 @@ FormatToken *FormatTokenLexer::getNextToken() {
   if (Dropped)
     syncRawToken(*FormatTok,
                  FormatTok->Tok.getLocation().getLocWithOffset(Dropped));
+  // The raw lexer makes an at sign reached through a line splice no token
+  // of its own; the layout writes it without the splice wherever it starts
+  // a line, and the next run reads an at sign there, so it is one already.
+  // The walk over the whitespace above counted these line breaks once.
+  if (Dropped && FormatTok->is(tok::unknown) && FormatTok->TokenText == "@") {
+    FormatTok->Tok.setKind(tok::at);
+    FormatTok->Type = TokenType::Unknown;
+    FormatTok->NewlinesBefore -= DroppedBreaks;
+  }
 
   // In Java and JavaScript a backslash does not continue a line comment:
   // the next line is code. Looked for once escaped newlines in front are

@@ -58,6 +58,18 @@ TEST(HostileInputTest, TokensThatWouldJoinKeepTheirSpace) {
   checkCases(std::begin(Cases), std::end(Cases));
 }
 
+// An at sign reached through a line splice is no token of its own for the
+// raw lexer; written without the splice, as it is where it starts a line,
+// it is an at sign, so it is laid out as one from the start.
+TEST(HostileInputTest, AnAtSignAfterALineSpliceIsAnAtSign) {
+  const Case Cases[] = {
+      {LK::ObjC, "\\\n@ a", "@a"},
+      {LK::Java, "\\\n@ a", "@a"},
+      {LK::ObjC, "a\\\n@ a", "a @a"},
+  };
+  checkCases(std::begin(Cases), std::end(Cases));
+}
+
 // A quote left open runs to the end of its line; the next line is not
 // joined onto it, where a second run would read a literal closing there.
 TEST(HostileInputTest, AnOpenQuoteEndsItsLine) {
