@@ -387,10 +387,10 @@ bool ContinuationIndenter::canBreak(const LineState &State) {
   if (Previous.is(tok::left_bracket) && Previous.is(TokenType::ObjCMethodExpr))
     return false;
 
-  // 9. Otherwise as the level allows; a line comment continuing the section
-  //    at the end of the line is no part of the level either (see 7).
+  // 9. Otherwise as the level allows; a line comment that must start its
+  //    line is no part of the level either (see 7).
   return !Top.NoLineBreak ||
-         (Current.ContinuesLineCommentSection && Current.MustBreakBefore);
+         (Current.is(TokenType::LineComment) && Current.MustBreakBefore);
 }
 
 bool ContinuationIndenter::mustBreak(const LineState &State) {

@@ -619,6 +619,9 @@ TEST(HostileInputTest, WhatTheInputLayoutDecidesTheOutputKeepsUnderAnyStyle) {
       {"BasedOnStyle: Microsoft", "0//\n//\n", "0 //\n  //\n"},
       {"BasedOnStyle: GNU", "a//\n/**/-/**/",
        "a     //\n      /**/\n    - /**/"},
+      // So may a line comment on its own line inside the line: refused,
+      // only the run that finds it continuing the section would break it.
+      {"BasedOnStyle: Mozilla", "0\n\na://\n//", "0\n\n  a: //\n     //"},
   };
   for (const auto &C : Cases) {
     SCOPED_TRACE(C.Input);
