@@ -416,7 +416,8 @@ bool ContinuationIndenter::mustBreak(const LineState &State) {
     return true;
 
   // 5. A new parameter (or ternary branch) on a level that breaks before
-  //    parameters.
+  //    parameters. Comments that end the line stay on it: broken off after
+  //    a ';', they would start a line of their own in the next run.
   if ((startsNextParameter(Current, Style) || Previous.is(tok::semicolon) ||
        (Previous.is(TokenType::TemplateCloser) &&
         Current.is(TokenType::StartOfName) && isCppOrObjC(Style) &&
@@ -427,6 +428,7 @@ bool ContinuationIndenter::mustBreak(const LineState &State) {
        (!Style.BreakBeforeTernaryOperators &&
         Previous.is(TokenType::ConditionalExpr))) &&
       Top.BreakBeforeParameter && !Current.isTrailingComment() &&
+      !(Current.is(tok::comment) && !Current.getNextNonComment()) &&
       !Current.isOneOf(tok::right_paren, tok::right_brace))
     return true;
 

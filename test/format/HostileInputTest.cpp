@@ -622,6 +622,9 @@ TEST(HostileInputTest, WhatTheInputLayoutDecidesTheOutputKeepsUnderAnyStyle) {
       // So may a line comment on its own line inside the line: refused,
       // only the run that finds it continuing the section would break it.
       {"BasedOnStyle: Mozilla", "0\n\na://\n//", "0\n\n  a: //\n     //"},
+      // Comments that end the line stay after its ';': broken off, they
+      // would start a line of their own in the next run.
+      {"BasedOnStyle: Chromium", "\"\n;/**///", "\"\n    ; /**/  //"},
   };
   for (const auto &C : Cases) {
     SCOPED_TRACE(C.Input);
