@@ -553,6 +553,10 @@ unsigned LineJoiner::tryMergeSimpleBlock(LineIter I, LineIter E,
       Limit = Limit >= 2 ? Limit - 2 : 0;
     if (I[1]->First->MustBreakBefore || I[2]->First->MustBreakBefore)
       return 0;
+    // A comment first in the block would follow the "{" on its line, where
+    // the next run takes it into the head's line and merges nothing.
+    if (I[1]->First->is(tok::comment))
+      return 0;
     if (I[1]->Last->TotalLength + I[2]->Last->TotalLength + 2 > Limit)
       return 0;
     if (I[1]->Last->is(TokenType::LineComment))

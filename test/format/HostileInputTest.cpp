@@ -625,6 +625,9 @@ TEST(HostileInputTest, WhatTheInputLayoutDecidesTheOutputKeepsUnderAnyStyle) {
       // Comments that end the line stay after its ';': broken off, they
       // would start a line of their own in the next run.
       {"BasedOnStyle: Chromium", "\"\n;/**///", "\"\n    ; /**/  //"},
+      // No block is merged whose first line begins with a comment: after
+      // the '{' the next run takes the comment into the head's line.
+      {"BasedOnStyle: Google", "{\n/**/a}", "{\n  /**/ a\n}"},
   };
   for (const auto &C : Cases) {
     SCOPED_TRACE(C.Input);
