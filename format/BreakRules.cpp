@@ -342,6 +342,15 @@ static bool breakEndsJSStatement(const AdditionalKeywords &Keywords,
                                  const AnnotatedLine &Line,
                                  const FormatToken &Right);
 
+/// Whether every token of the line before Tok is a block comment.
+static bool onlyBlockCommentsBefore(const FormatToken &Tok) {
+  for (const FormatToken *Before = Tok.Previous; Before;
+       Before = Before->Previous)
+    if (Before->isNot(TokenType::BlockComment))
+      return false;
+  return true;
+}
+
 void TokenAnnotator::calculateFormattingInformation(AnnotatedLine &Line) {
   // Step 1.
   for (AnnotatedLine *Child : Line.Children)
@@ -426,9 +435,17 @@ void TokenAnnotator::calculateFormattingInformation(AnnotatedLine &Line) {
         !(Style.Language == FormatStyle::LanguageKind::JavaScript &&
           breakEndsJSStatement(Keywords, Line, *Current)))
       Current->MustBreakBefore = mustBreakForReturnType(Line);
+    // The first token after the block comments starting a line, on their
+    // line in the input, stays there: broken off, the comments would be a
+    // line of their own on the next run, and what follows them another.
+    bool StaysAfterLeadingComments =
+        Prev->is(TokenType::BlockComment) && Current->isNot(tok::comment) &&
+        Current->NewlinesBefore == 0 && onlyBlockCommentsBefore(*Current);
+    if (StaysAfterLeadingComments)
+      Current->MustBreakBefore = false;
     Current->CanBreakBefore =
         Current->MustBreakBefore ||
-        (canBreakBefore(Line, *Current) &&
+        (!StaysAfterLeadingComments && canBreakBefore(Line, *Current) &&
          !breakWouldEndMacroLine(Line, *Current, Style));
 
     // Step 3.4: the width a single child line adds on this line.

@@ -391,6 +391,11 @@ TEST(HostileInputTest, WhatTheInputLayoutDecidesTheOutputKeeps) {
        "bbbbbbbbbbbbb",
        "FOO(a) --bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb"
        "bbbbbbbbbbbbb"},
+      // The first token after block comments that start a line stays on
+      // their line even where the layout would break before it: broken
+      // off, the comments would stand on a line of their own next time.
+      {LK::TextProto, "/**/a:<:", "/**/ a : <:"},
+      {LK::TextProto, "/**/[a]{}", "/**/[a] {}"},
       // An empty line before a nested block's '}' is dropped, so it does
       // not keep the block from joining its line either.
       {LK::Cpp, "f([] {a;\n\n});\n", "f([] { a; });\n"},
