@@ -63,7 +63,10 @@ protected:
   /// line's formatting information, where nothing the run's votes decide
   /// can change it.
   void lineAnnotated(TokenAnnotator &Annotator, AnnotatedLine &Line) override {
-    if (Style.DerivePointerAlignment)
+    // JavaScript declares no pointers: a star there multiplies or marks a
+    // generator, spaced by rules of its own whatever the vote says.
+    if (Style.DerivePointerAlignment &&
+        Style.Language != FormatStyle::LanguageKind::JavaScript)
       AlignmentVotes += countVariableAlignments(Line);
     // Only the annotation writes the packing, so counting as each line is
     // annotated sees what a walk over the whole run after it would.

@@ -22,13 +22,26 @@ namespace {
 /// layout repeats. Against anything else (an operator, a brace, a '#') the
 /// spacing rules decide its spaces, and a vote there could turn on the
 /// text a run itself wrote.
-bool canVoteOnAlignment(const FormatToken &Tok) {
+bool canVoteOnAlignment(const AnnotatedLine &Line, const FormatToken &Tok) {
   const FormatToken *Prev = Tok.Previous, *Next = Tok.Next;
   if (!Prev || !Next)
     return false;
   // One spelled as a word ("and", "bitand") has blanks on both sides under
   // either alignment.
   if (!Tok.TokenText.empty() && oxil::isAlpha(Tok.TokenText[0]))
+    return false;
+  // Beside an operator, before a star that is no declarator, before one
+  // it would join ("& &", "* *" kept apart as the input has them), before
+  // "final" or "override" and after a parameter list the spacing rules
+  // decide alone.
+  if (Prev->is(TokenType::BinaryOperator) ||
+      Next->is(TokenType::BinaryOperator) ||
+      (Next->isOneOf(tok::star, tok::ampersand, tok::ampersand_ampersand) &&
+       Next->isNot(TokenType::PointerOrReference)) ||
+      (Tok.TokenText.size() == 1 && Next->TokenText.startswith(Tok.TokenText) &&
+       Next->WhitespaceRange.getBegin() != Next->WhitespaceRange.getEnd()) ||
+      Next->TokenText == "final" || Next->TokenText == "override" ||
+      (Prev->is(tok::right_paren) && Line.MightBeFunctionDecl))
     return false;
   bool TypeBefore = Prev->getIdentifierInfo() ||
                     Prev->isOneOf(tok::greater, tok::right_paren) ||
@@ -58,7 +71,8 @@ int countVariableAlignments(const AnnotatedLine &Line) {
     return AlignmentDiff;
   for (const FormatToken *Tok = Line.First; Tok && Tok->Next;
        Tok = Tok->Next) {
-    if (!Tok->is(TokenType::PointerOrReference) || !canVoteOnAlignment(*Tok))
+    if (!Tok->is(TokenType::PointerOrReference) ||
+        !canVoteOnAlignment(Line, *Tok))
       continue;
     bool SpaceBefore = HasWhitespaceBefore(*Tok);
     bool SpaceAfter = HasWhitespaceBefore(*Tok->Next);
@@ -67,6 +81,11 @@ int countVariableAlignments(const AnnotatedLine &Line) {
     bool BreakBefore = Tok->NewlinesBefore > 0;
     bool BreakAfter = Tok->Next->NewlinesBefore > 0;
     if (BreakBefore && BreakAfter)
+      continue;
+    // Before a star the space after is the same under either alignment, so
+    // the line before a break cannot vote alone.
+    if (BreakBefore &&
+        Tok->Next->isOneOf(tok::star, tok::ampersand, tok::ampersand_ampersand))
       continue;
     if (BreakAfter)
       SpaceAfter = !SpaceBefore;

@@ -162,6 +162,14 @@ TEST(HostileInputTest, OnlyDeclaratorsVoteOnPointerAlignment) {
       // A line break beside a star is the layout's; the side on the
       // star's line votes.
       {"a &\nb;", "a &b;"},
+      // Nor one beside a star that is no declarator or that the blank
+      // between keeps from joining it, after an operator or before
+      // "final".
+      {"a *&0", "a* & 0"},
+      {"a *\n*", "a* *"},
+      {"a &\n&", "a& &"},
+      {"a&>&,", "a& > &,"},
+      {"a &final()", "a& final()"},
       // Real declarations still vote.
       {"int *a;\nvector<int *> b;\n", "int *a;\nvector<int *> b;\n"},
       {"void f(int *, char *const p);\n", "void f(int *, char *const p);\n"},
