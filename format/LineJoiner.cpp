@@ -408,8 +408,10 @@ unsigned LineJoiner::tryMergeSimpleControlStatement(LineIter I, LineIter E,
   if (!TheLine->Last->is(tok::right_paren) ||
       1 + I[1]->Last->TotalLength > Limit)
     return 0;
+  // Nor a body that begins with a comment: after the ")" the next run takes
+  // the comment into the head's line.
   if (I[1]->First->isOneOf(tok::semicolon, tok::keyword_if, tok::keyword_for, tok::keyword_while) ||
-      I[1]->First->is(TokenType::LineComment))
+      I[1]->First->is(tok::comment))
     return 0;
   if (Style.AllowShortIfStatementsOnASingleLine != SIS::Always) {
     const FormatToken *Head = firstNonCommentToken(*TheLine);

@@ -641,6 +641,9 @@ TEST(HostileInputTest, WhatTheInputLayoutDecidesTheOutputKeepsUnderAnyStyle) {
       // No block is merged whose first line begins with a comment: after
       // the '{' the next run takes the comment into the head's line.
       {"BasedOnStyle: Google", "{\n/**/a}", "{\n  /**/ a\n}"},
+      // Nor a control statement's body that begins with one.
+      {"BasedOnStyle: Google", "void f() {\n  if (x)\n    /* c */ a();\n}\n",
+       "void f() {\n  if (x)\n    /* c */ a();\n}\n"},
   };
   for (const auto &C : Cases) {
     SCOPED_TRACE(C.Input);
