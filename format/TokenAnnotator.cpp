@@ -96,7 +96,10 @@ void TokenAnnotator::setCommentLineLevel(
 
   // 2. A comment aligned with the code after it belongs to that code;
   // before unindented directives it stays in column 0.
+  // Not to a line left as written: that stays at its input column
+  // whatever its level, and the comment would leave it.
   if (CommentLine && NextNonCommentLine &&
+      NextNonCommentLine->Type != LineType::Invalid &&
       NextNonCommentLine->First->isNot(tok::right_brace) &&
       NextNonCommentLine->First->NewlinesBefore <= 1 &&
       NextNonCommentLine->First->OriginalColumn ==

@@ -632,6 +632,9 @@ TEST(HostileInputTest, WhatTheInputLayoutDecidesTheOutputKeepsUnderAnyStyle) {
       {"BasedOnStyle: Microsoft", "0//\n//\n", "0 //\n  //\n"},
       {"BasedOnStyle: GNU", "a//\n/**/-/**/",
        "a     //\n      /**/\n    - /**/"},
+      // A comment at the column of a line left as written keeps its own
+      // level: that line stays where it is whatever its level.
+      {"BasedOnStyle: GNU", "for\n//\n  ]", "for\n  //\n  ]"},
       // So may a line comment on its own line inside the line: refused,
       // only the run that finds it continuing the section would break it.
       {"BasedOnStyle: Mozilla", "0\n\na://\n//", "0\n\n  a: //\n     //"},
