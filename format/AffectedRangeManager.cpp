@@ -169,6 +169,9 @@ void AffectedRangeManager::markAllAsAffected(LineIterator I, LineIterator E) {
 
 void AffectedRangeManager::markAllAsAffected(AnnotatedLine &Line) {
   Line.Affected = true;
+  // Said of the children too: a line kept as written (one that could not
+  // be annotated) formats its children only when told so.
+  Line.ChildrenAffected = !Line.Children.empty();
   for (AnnotatedLine *Child : Line.Children)
     markAllAsAffected(*Child);
 }

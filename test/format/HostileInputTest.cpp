@@ -399,6 +399,10 @@ TEST(HostileInputTest, WhatTheInputLayoutDecidesTheOutputKeeps) {
        "bbbbbbbbbbbbb",
        "FOO(a) --bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb"
        "bbbbbbbbbbbbb"},
+      // A line that cannot be annotated keeps its layout but has its child
+      // lines formatted, also after a directive that interrupted the line
+      // before it, where the next run finds the line starting its own.
+      {LK::Cpp, "x\n#\n{{[{y\n", "x\n#\n{\n  {[{\n      y\n"},
       // The first token after block comments that start a line stays on
       // their line even where the layout would break before it: broken
       // off, the comments would stand on a line of their own next time.
