@@ -34,6 +34,11 @@ void TokenAnnotator::annotate(AnnotatedLine &Line) {
     Tok->EndsBinaryExpression = false;
     Tok->OperatorIndex = 0;
     Tok->NextOperator = nullptr;
+    // Outside a directive escaped line breaks inside a line break nothing:
+    // the next run, which finds the line joined, must read it alike.
+    if (!Line.InPPDirective && Tok != Line.First && Tok->NewlinesBefore > 0 &&
+        !Tok->HasUnescapedNewline)
+      Tok->NewlinesBefore = 0;
   }
 
   // 2.

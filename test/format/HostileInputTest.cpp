@@ -130,6 +130,10 @@ TEST(HostileInputTest, BreaksThatWouldChangeTheTextAreNotWritten) {
       // Outside a directive a block comment before a splice shares its line
       // with what follows: written there, a line break would be unescaped.
       {LK::Cpp, "/**/\\\n-a", "/**/ -a"},
+      // Nor does an escaped line break inside a line outside a directive
+      // break it otherwise: the tokens around it are laid out as on one
+      // line, as the next run finds them.
+      {LK::Cpp, "/**/\\\n&\n\na", "/**/ &\n\n    a"},
       {LK::Cpp, "x;\n#if A\ny;\n#endif\n", "x;\n#if A\ny;\n#endif\n"},
       // A break inside an include line is escaped like any directive's.
       {LK::Cpp, "#include \"a\" \"b\"\n",
@@ -578,6 +582,9 @@ TEST(HostileInputTest, WhatTheInputLayoutDecidesTheOutputKeepsUnderAnyStyle) {
       // must stay: the break before a '#' could not be written, and the
       // next run, finding none, would space the two otherwise.
       {"BasedOnStyle: Google", "*\\\n\\\n#", "*#"},
+      // Without a column limit no input line break is kept at an escaped
+      // one outside a directive: there the break could not be written.
+      {"ColumnLimit: 0", "?(\\\n#", "? (#"},
       // A line comment alone on a macro's last line is not joined to the
       // line above, where only the next run would space it as trailing.
       {"BasedOnStyle: Google", "#define a\\\n//", "#define a \\\n  //"},
