@@ -138,6 +138,22 @@ unsigned FormatTokenLexer::measureText(FormatToken &Tok,
   return InputWidth;
 }
 
+/// The length of the line splice Text starts with (a backslash, blanks and
+/// a line break), or 0.
+static size_t lineSpliceLength(StringRef Text) {
+  if (Text.empty() || Text[0] != '\\')
+    return 0;
+  size_t Pos = 1;
+  while (Pos != Text.size() && (Text[Pos] == ' ' || Text[Pos] == '\t' ||
+                                Text[Pos] == '\v' || Text[Pos] == '\f'))
+    ++Pos;
+  if (Pos == Text.size() || (Text[Pos] != '\n' && Text[Pos] != '\r'))
+    return 0;
+  if (Text[Pos] == '\r' && Pos + 1 != Text.size() && Text[Pos + 1] == '\n')
+    ++Pos;
+  return Pos + 1;
+}
+
 void FormatTokenLexer::readRawToken(FormatToken &Tok) {
   Lex->Lex(Tok.Tok);
   // Raw tokens of the one file: the offset is the distance from its start.
@@ -151,13 +167,10 @@ void FormatTokenLexer::readRawToken(FormatToken &Tok) {
     StringRef Quoted = Tok.TokenText;
     // Escaped line breaks in front of the quote become the token's
     // whitespace later; the quote after them is open all the same.
-    while (Quoted.size() > 1 && Quoted[0] == '\\') {
-      if (Quoted[1] == '\n')
-        Quoted = Quoted.drop_front(2);
-      else if (Quoted.size() > 2 && Quoted[1] == '\r' && Quoted[2] == '\n')
-        Quoted = Quoted.drop_front(3);
-      else
+    while (size_t Splice = lineSpliceLength(Quoted)) {
+      if (Splice == Quoted.size())
         break;
+      Quoted = Quoted.drop_front(Splice);
     }
     size_t PrefixLength = Quoted.find_first_not_of("uUL8R");
     // After a prefix only a quote that runs to the end of the line: one
@@ -315,14 +328,11 @@ FormatToken *FormatTokenLexer::getNextToken() {
   // whitespace.
   unsigned Dropped = 0;
   unsigned DroppedBreaks = 0;
-  while (FormatTok->TokenText.size() > 1 && FormatTok->TokenText[0] == '\\') {
+  // Blanks may stand between the backslash and the line break.
+  for (;;) {
     StringRef Text = FormatTok->TokenText;
-    unsigned SkipLength;
-    if (Text[1] == '\n')
-      SkipLength = 2;
-    else if (Text.size() > 2 && Text[1] == '\r' && Text[2] == '\n')
-      SkipLength = 3;
-    else
+    unsigned SkipLength = static_cast<unsigned>(lineSpliceLength(Text));
+    if (SkipLength == 0 || SkipLength == Text.size())
       break;
     ++FormatTok->NewlinesBefore;
     ++DroppedBreaks;

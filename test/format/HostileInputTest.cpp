@@ -66,6 +66,7 @@ TEST(HostileInputTest, AnAtSignAfterALineSpliceIsAnAtSign) {
       {LK::ObjC, "\\\n@ a", "@a"},
       {LK::Java, "\\\n@ a", "@a"},
       {LK::ObjC, "a\\\n@ a", "a @a"},
+      {LK::ObjC, "a\\ \n@ b", "a @b"},
   };
   checkCases(std::begin(Cases), std::end(Cases));
 }
@@ -86,6 +87,8 @@ TEST(HostileInputTest, AnOpenQuoteEndsItsLine) {
       {LK::JavaScript, "U\"\na\na", "U\"\na\na"},
       // Or after an escaped line break that is then its whitespace.
       {LK::Cpp, "a\\\n\"\n\"", "a \"\n  \""},
+      // Also one with blanks before its line break.
+      {LK::Cpp, ";\\ \n\"", ";\n\""},
       // Nor is the line after it joined to it as a short block.
       {LK::Proto, "{'\n}", "{\n  '\n}"},
       {LK::ObjC, "{\"\n}", "{\n  \"\n}"},
