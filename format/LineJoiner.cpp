@@ -33,6 +33,12 @@ bool isLoneToken(const AnnotatedLine &Line, tok::TokenKind Kind) {
   return Line.First == Line.Last && Line.First->is(Kind);
 }
 
+// By its text: the tokens of a line read as a directive carry no comment
+// roles, and nothing may be joined after such a comment either.
+bool isLineComment(const FormatToken &Tok) {
+  return Tok.is(tok::comment) && !Tok.TokenText.startswith("/*");
+}
+
 // The first token of a line with a leading comment stepped over.
 const FormatToken *firstNonCommentToken(const AnnotatedLine &Line) {
   const FormatToken *Tok = Line.First;
@@ -175,7 +181,7 @@ unsigned LineJoiner::tryFitMultipleLinesInOne(LevelIndentTracker &IndentTracker,
   const unsigned Indent = IndentTracker.getIndent();
 
   // Rule 1: nothing to merge with, or a line that must stay apart.
-  if (I + 1 == E || TheLine->Last->is(TokenType::LineComment) ||
+  if (I + 1 == E || isLineComment(*TheLine->Last) ||
       I[1]->Type == LineType::Invalid || I[1]->First->MustBreakBefore)
     return 0;
   if (TheLine->InPPDirective &&
@@ -371,7 +377,7 @@ unsigned LineJoiner::tryMergeNamespaces(LevelIndentTracker &IndentTracker,
 unsigned LineJoiner::tryMergeFunctionHeaderWithBrace(
     LineIter I, LineIter E, unsigned Limit, bool ShortFunctionsAllowed) {
   const AnnotatedLine *TheLine = *I;
-  if (I[1]->Last->is(TokenType::LineComment) || Limit <= 2)
+  if (isLineComment(*I[1]->Last) || Limit <= 2)
     return 0;
   if (Style.ColumnLimit == 0)
     for (const FormatToken *Tok = TheLine->First; Tok; Tok = Tok->Next)
@@ -561,7 +567,7 @@ unsigned LineJoiner::tryMergeSimpleBlock(LineIter I, LineIter E,
       return 0;
     if (I[1]->Last->TotalLength + I[2]->Last->TotalLength + 2 > Limit)
       return 0;
-    if (I[1]->Last->is(TokenType::LineComment))
+    if (isLineComment(*I[1]->Last))
       return 0;
     for (const FormatToken *T = I[1]->First; T; T = T->Next)
       if (T->is(tok::left_brace) && T->BlockKind != BraceBlockKind::BracedInit)
@@ -580,7 +586,7 @@ unsigned LineJoiner::tryMergeSimpleBlock(LineIter I, LineIter E,
 
   // Step 4: the block's "{" stands on the next line.
   if (I[1]->First->is(tok::left_brace)) {
-    if (I[1]->Last->is(TokenType::LineComment) || Limit <= 2)
+    if (isLineComment(*I[1]->Last) || Limit <= 2)
       return 0;
     if (Style.ColumnLimit == 0)
       for (const FormatToken *Tok = Line.First; Tok; Tok = Tok->Next)
@@ -604,7 +610,7 @@ unsigned LineJoiner::tryMergeShortDirective(LineIter I, LineIter E,
     return 0;
   // A line comment on a line of its own stays there: joined, it would be a
   // trailing comment, spaced as one only by the next run.
-  if (I[1]->First->is(TokenType::LineComment))
+  if (isLineComment(*I[1]->First))
     return 0;
   if (1 + I[1]->Last->TotalLength > Limit)
     return 0;

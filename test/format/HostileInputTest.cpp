@@ -661,6 +661,9 @@ TEST(HostileInputTest, WhatTheInputLayoutDecidesTheOutputKeepsUnderAnyStyle) {
       // Nor a control statement's body that begins with one.
       {"BasedOnStyle: Google", "void f() {\n  if (x)\n    /* c */ a();\n}\n",
        "void f() {\n  if (x)\n    /* c */ a();\n}\n"},
+      // Nothing is joined after a line comment, also one whose line the
+      // parser read as a directive, where its tokens carry no roles.
+      {"BasedOnStyle: OXIL", "{#//\n}0", "{ #//\n}\n0"},
   };
   for (const auto &C : Cases) {
     SCOPED_TRACE(C.Input);
