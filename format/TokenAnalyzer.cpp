@@ -367,11 +367,28 @@ void ParsedText::addLine(const UnwrappedLine &TheLine) {
       pack(TheLine, Index);
       SharedLines[Hash] = Index;
       NextInRun.resize(Lines.size(), kNoRecord);
+      StoredAfter.resize(Lines.size(), kNoRecord);
+      StoredAfter[Index] = static_cast<uint32_t>(Lines.size());
     }
   }
+  std::vector<RecordSpan> &Spans = Runs.back().Spans;
+  if (LastAdded != kNoRecord && StoredAfter[LastAdded] == Index)
+    ++Spans.back().Count;
+  else
+    Spans.push_back({Index, 1});
   (LastAdded == kNoRecord ? FirstInRun : NextInRun[LastAdded]) = Index;
   LastAdded = Index;
-  Runs.back().Records.push_back(Index);
+}
+
+void ParsedText::getRecords(const StoredRun &Run,
+                            std::vector<uint32_t> &Records) const {
+  for (const RecordSpan &Span : Run.Spans) {
+    uint32_t Index = Span.First;
+    for (uint32_t I = 0; I < Span.Count; ++I) {
+      Records.push_back(Index);
+      Index = StoredAfter[Index];
+    }
+  }
 }
 
 void TokenAnalyzer::consumeUnwrappedLine(const UnwrappedLine &TheLine) {
@@ -400,9 +417,12 @@ std::unique_ptr<ParsedText> TokenAnalyzer::takeParse() {
 oxil::SmallVector<oxil::SmallVector<UnwrappedLine, 16>, 2>
 TokenAnalyzer::storedRuns() const {
   oxil::SmallVector<oxil::SmallVector<UnwrappedLine, 16>, 2> Result;
+  std::vector<uint32_t> Records;
   for (const ParsedText::StoredRun &Run : Parsed->Runs) {
     Result.emplace_back();
-    for (uint32_t Index : Run.Records) {
+    Records.clear();
+    Parsed->getRecords(Run, Records);
+    for (uint32_t Index : Records) {
       Result.back().emplace_back();
       Parsed->unpack(Index, Result.back().back());
     }
@@ -414,8 +434,8 @@ TokenAnalyzer::storedRuns() const {
 }
 
 void TokenAnalyzer::prefetchLine(size_t Index) const {
-  if (CurrentRun && Index < CurrentRun->Records.size())
-    Parsed->prefetchLine(CurrentRun->Records[Index]);
+  if (CurrentRun && Index < CurrentRun->size())
+    Parsed->prefetchLine((*CurrentRun)[Index]);
 }
 
 bool TokenAnalyzer::annotationMayChangeKinds(
@@ -462,7 +482,7 @@ std::pair<tooling::Replacements, unsigned> TokenAnalyzer::process() {
     Parser.parse();
     Timer.charge(StageTimes.Parse);
   }
-  assert(Parsed->Runs.back().Records.empty());
+  assert(Parsed->Runs.back().empty());
   AffectedRangeMgr.noteTokens(Parsed->AllTokens);
   FormatTokenLexer &Lexer = *Parsed->Lexer;
   bool Annotate = needsAnnotation(Parsed->AllTokens);
@@ -472,11 +492,13 @@ std::pair<tooling::Replacements, unsigned> TokenAnalyzer::process() {
   // run, and writing their links again would walk every token of the text.
 
   // Every run re-links the same tokens through its own annotated lines.
+  std::vector<uint32_t> Records; // of the run at hand, room reused
   for (size_t Run = 0, E = Parsed->Runs.size() - 1; Run < E; ++Run) {
     TokenAnnotator Annotator(Style, Lexer.getKeywords());
     oxil::SmallVector<AnnotatedLine *, 16> AnnotatedLines;
     ParsedText::StoredRun &Stored = Parsed->Runs[Run];
-    const std::vector<uint32_t> &Records = Stored.Records;
+    Records.clear();
+    Parsed->getRecords(Stored, Records);
     // The later of two closings given for one line holds.
     std::stable_sort(Stored.Closings.begin(), Stored.Closings.end(),
                      [](const std::pair<uint32_t, uint32_t> &A,
@@ -515,7 +537,7 @@ std::pair<tooling::Replacements, unsigned> TokenAnalyzer::process() {
       AffectedRangeMgr.endRun(AnnotatedLines);
     Timer.charge(StageTimes.Annotate);
 
-    CurrentRun = &Stored;
+    CurrentRun = &Records;
     std::pair<tooling::Replacements, unsigned> RunResult =
         analyze(Annotator, AnnotatedLines, Lexer);
     CurrentRun = nullptr;

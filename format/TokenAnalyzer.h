@@ -144,15 +144,27 @@ public:
                                     static_cast<uint32_t>(ClosingLine)});
   }
 
+  /// Records stored one after another: record First, then Count - 1 more,
+  /// each the first top-level record stored after the one before and its
+  /// children.
+  struct RecordSpan {
+    uint32_t First;
+    uint32_t Count;
+  };
   /// One run: the records of its top-level lines, and the closing lines of
   /// the blocks opened by lines that were stored before those blocks
   /// closed, as (line, closing line) in the order given; those lines' own
   /// records do not hold them, so that they match the same line of other
-  /// runs.
+  /// runs. Most runs take the records of the runs before in the order they
+  /// were stored, so a run's records are kept as a few spans rather than
+  /// a number per line (every run is kept until the parser is done).
   struct StoredRun {
-    std::vector<uint32_t> Records;
+    std::vector<RecordSpan> Spans;
     std::vector<std::pair<uint32_t, uint32_t>> Closings;
+    bool empty() const { return Spans.empty(); }
   };
+  /// Appends the records of Run, in order, to Records.
+  void getRecords(const StoredRun &Run, std::vector<uint32_t> &Records) const;
   /// The runs; the last is empty.
   oxil::SmallVector<StoredRun, 2> Runs;
 
@@ -213,6 +225,9 @@ private:
   /// in the same order in every run, so that is tried before the map.
   static constexpr uint32_t kNoRecord = UINT32_MAX;
   std::vector<uint32_t> NextInRun;
+  /// By top-level record, the record number that followed it and its
+  /// children when they were stored: where a span of records goes on.
+  std::vector<uint32_t> StoredAfter;
   uint32_t FirstInRun = kNoRecord;
   uint32_t LastAdded = kNoRecord;
   /// By record, the run number in which a pass that keeps the links last
@@ -307,7 +322,7 @@ protected:
 private:
   std::unique_ptr<ParsedText> Parsed;
   /// The records of the run analyze is working on, or null.
-  const ParsedText::StoredRun *CurrentRun = nullptr;
+  const std::vector<uint32_t> *CurrentRun = nullptr;
   /// Set by process when the pass left the tokens as the parser did.
   bool KeptTokens = false;
 };

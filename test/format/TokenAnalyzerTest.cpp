@@ -518,7 +518,8 @@ public:
 TEST(TokenAnalyzerTest, StoredRunsAreTheParsersLines) {
   std::string Code = "#if A\nint a =\n#define X 1\n    5;\n#else\n"
                      "f([] { return 1; });\n#endif\n"
-                     "int b; // c\n       // d\nint c;\nvoid g() {\n  h();\n}\n";
+                     "int b; // c\n       // d\nint c;\nk([] { return 2; });\n"
+                     "void g() {\n  h();\n}\n";
   FormatStyle Style = getOXILStyle(LK::Cpp);
   Environment Env(Code, "a.cpp", {});
   LinkCheckingAnalyzer Analyzer(Env, Style);
