@@ -207,33 +207,34 @@ const FormatToken *skipOperatorName(const FormatToken *Next) {
 /// marker and a blank or a line break must follow them (the line ends, the
 /// next token must start a line or keeps a blank), the next run would read
 /// the line as a marker: a blank after the first token keeps them from
-/// spelling one.
-void keepConflictMarkerUnspelled(AnnotatedLine &Line) {
+/// spelling one. Returns the last of them then.
+FormatToken *keepConflictMarkerUnspelled(AnnotatedLine &Line) {
   if (Line.Level != 0 || Line.InPPDirective || !Line.First ||
       !Line.First->Next)
-    return;
+    return nullptr;
   char Text[8];
   size_t Size = 0;
-  for (const FormatToken *Tok = Line.First; Tok; Tok = Tok->Next) {
+  for (FormatToken *Tok = Line.First; Tok; Tok = Tok->Next) {
     if (Tok != Line.First &&
         (Tok->SpacesRequiredBefore != 0 || Tok->MustBreakBefore))
-      return;
+      return nullptr;
     oxil::StringRef TokText = Tok->TokenText;
     if (Size + TokText.size() > sizeof(Text) - 1)
-      return;
+      return nullptr;
     std::memcpy(Text + Size, TokText.data(), TokText.size());
     Size += TokText.size();
     const FormatToken *Next = Tok->Next;
     if (Next && Next->SpacesRequiredBefore == 0 && !Next->MustBreakBefore)
       continue;
     if (Tok == Line.First || !isConflictMarkerText(oxil::StringRef(Text, Size)))
-      return;
+      return nullptr;
     FormatToken *Second = Line.First->Next;
     Second->SpacesRequiredBefore = 1;
     for (FormatToken *After = Second; After; After = After->Next)
       ++After->TotalLength;
-    return;
+    return Tok;
   }
+  return nullptr;
 }
 
 } // namespace
@@ -483,7 +484,16 @@ void TokenAnnotator::calculateFormattingInformation(AnnotatedLine &Line) {
     }
   }
 
-  keepConflictMarkerUnspelled(Line);
+  // Once a blank keeps the tokens from spelling a marker, the breaks that
+  // spelling forbade are allowed again, as the next run, reading the
+  // blank, allows them.
+  if (FormatToken *Last = keepConflictMarkerUnspelled(Line)) {
+    FormatToken *End = Last->Next ? Last->Next->Next : nullptr;
+    for (FormatToken *Tok = Line.First->Next; Tok != End; Tok = Tok->Next)
+      Tok->CanBreakBefore =
+          Tok->MustBreakBefore || (canBreakBefore(Line, *Tok) &&
+                                   !breakWouldEndMacroLine(Line, *Tok, Style));
+  }
 
   // Step 4.
   calculateUnbreakableTailLengths(Line);

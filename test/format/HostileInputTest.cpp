@@ -335,6 +335,13 @@ TEST(HostileInputTest, WhatTheInputLayoutDecidesTheOutputKeeps) {
       // Where a line break must follow them, a blank inside keeps them from
       // spelling one.
       {LK::Cpp, " >>>>\n\na", "> >>>\n\n    a"},
+      // Breaks the spelling forbade are allowed once the blank is in, as
+      // the next run, reading the blank, allows them.
+      {LK::Cpp,
+       ">>>>\t=aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"
+       "/aaaaaaaaaaaaaaaaaaaaaaaaaaaaaa",
+       "> >>>\n    = aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"
+       " / aaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"},
       // A line from "<" to ">" is a header name kept as written in column
       // 0, but not one with a run like "<<<<" or ">>>>", which may spell a
       // marker there.
