@@ -414,6 +414,14 @@ unsigned LineJoiner::tryMergeSimpleControlStatement(LineIter I, LineIter E,
   if (!TheLine->Last->is(tok::right_paren) ||
       1 + I[1]->Last->TotalLength > Limit)
     return 0;
+  // The ')' ending the line closes the head's '(': a line that holds its
+  // body already (a JavaScript statement ended by a line break, read
+  // whole) takes no other.
+  const FormatToken *HeadParen = TheLine->First;
+  while (HeadParen && HeadParen->isNot(tok::left_paren))
+    HeadParen = HeadParen->Next;
+  if (TheLine->Last->MatchingParen != HeadParen)
+    return 0;
   // Nor a body that begins with a comment: after the ")" the next run takes
   // the comment into the head's line.
   if (I[1]->First->isOneOf(tok::semicolon, tok::keyword_if, tok::keyword_for, tok::keyword_while) ||

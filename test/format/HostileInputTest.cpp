@@ -448,14 +448,21 @@ TEST(HostileInputTest, WhatTheInputLayoutDecidesTheOutputKeeps) {
 
 // A break before a JavaScript function name after its return type, as the
 // styles that break after return types write it, would be where the next
-// run inserts a semicolon: the name stays on the type's line.
-TEST(HostileInputTest, NoBreakBeforeAJavaScriptFunctionNameThatWouldEndTheLine) {
+// run inserts a semicolon: the name stays on the type's line. Nor is a line
+// joined to one the parser read whole.
+TEST(HostileInputTest, JavaScriptLinesTheNextRunWouldEndElsewhereStayWhole) {
   const struct {
     const char *StyleName, *Input, *Expected;
   } Cases[] = {
       {"WebKit", "int\na b()", "int\n    a b()"},
       {"GNU", "interface a{*a a()", "interface a {\n  * a a ()"},
       {"Mozilla", "namespace{*a a();", "namespace {\n* a a();"},
+      // A loop after a statement a line break ended is read with its body
+      // on one line; where short loops join their body, it takes no next
+      // line as one (the statement after it).
+      {"Google", "x = 1\nfor (const y of z) f(y)\ng()\n",
+       "x = 1\nfor (const y of z) f(y)\ng()\n"},
+      {"Google", "a\nwhile (b) c()\n", "a\nwhile (b) c()\n"},
   };
   for (const auto &C : Cases) {
     SCOPED_TRACE(C.Input);
