@@ -223,8 +223,18 @@ void WhitespaceManager::keepLinesThatMustNotBreak() {
     }
     C.NewlinesBefore = 0;
     // The end of the text needs no space, and a space there would be gone
-    // on the next run.
-    C.Spaces = Tok.is(tok::end_of_file) ? 0 : 1;
+    // on the next run. A line comment joined there ends the line: the next
+    // run spaces it as a trailing comment, unless the backslash stands in
+    // a directive's keyword place, after which it reads the line no further.
+    bool AfterDirectiveHash = Before && Before->Previous &&
+                              Before->Previous->is(tok::hash) &&
+                              !Before->Previous->Previous;
+    if (Tok.is(tok::end_of_file))
+      C.Spaces = 0;
+    else if (Tok.is(TokenType::LineComment) && !AfterDirectiveHash)
+      C.Spaces = static_cast<int>(Style.SpacesBeforeTrailingComments);
+    else
+      C.Spaces = 1;
   }
 }
 

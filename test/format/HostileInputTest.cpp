@@ -599,6 +599,10 @@ TEST(HostileInputTest, WhatTheInputLayoutDecidesTheOutputKeepsUnderAnyStyle) {
       // must stay: the break before a '#' could not be written, and the
       // next run, finding none, would space the two otherwise.
       {"BasedOnStyle: Google", "*\\\n\\\n#", "*#"},
+      // A line comment that must stay on the line of a stray backslash
+      // before it is spaced as the trailing comment the next run finds.
+      {"BasedOnStyle: Google", "#a\\\\\n//", "#a\\  //"},
+      {"BasedOnStyle: Google", "#\\\\\n//", "#\\ //"},
       // Without a column limit no input line break is kept at an escaped
       // one outside a directive: there the break could not be written.
       {"ColumnLimit: 0", "?(\\\n#", "? (#"},
