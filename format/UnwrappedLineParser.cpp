@@ -567,7 +567,7 @@ void UnwrappedLineParser::nextToken(int LevelDifference) {
 }
 
 void UnwrappedLineParser::pushToken(FormatToken *Tok) {
-  Line.Tokens.push_back(UnwrappedLineNode(Tok));
+  Line.Tokens.emplace_back(Tok);
   stepMinColumn(Scan, Tok);
   if (MustBreakBeforeNextToken) {
     Tok->MustBreakBefore = true;
@@ -643,10 +643,8 @@ void UnwrappedLineParser::recycleLine(UnwrappedLine &L) {
   L.Tokens.clear();
 }
 
-void UnwrappedLineParser::distributeComments(
+void UnwrappedLineParser::distributeSomeComments(
     oxil::ArrayRef<FormatToken *> Comments, const FormatToken *NextTok) {
-  if (Comments.empty())
-    return;
   // A comment in the next token's column, after the first, begins the
   // comments that introduce that token, even if it would continue the
   // section of the line before.
@@ -679,11 +677,8 @@ void UnwrappedLineParser::distributeComments(
   }
 }
 
-void UnwrappedLineParser::flushComments(bool NewlineBeforeNext) {
-  // Asked before every token; most have no comment before them, and an
-  // empty line is not added.
-  if (CommentsBeforeNextToken.empty())
-    return;
+void UnwrappedLineParser::flushPendingComments(bool NewlineBeforeNext) {
+  // Only called with comments pending (flushComments).
   bool JustComments = Line.Tokens.empty();
   for (FormatToken *Tok : CommentsBeforeNextToken) {
     // Read again against the line it joins, which may have ended since.

@@ -171,9 +171,20 @@ private:
   std::vector<UnwrappedLineNode> takeSpareTokens();
   void recycleTokens(std::vector<UnwrappedLineNode> &&Tokens);
   void recycleLine(UnwrappedLine &L);
-  void flushComments(bool NewlineBeforeNext);
+  // Asked at nearly every token, which mostly has no comment before it:
+  // the test is inline, the work is not.
+  void flushComments(bool NewlineBeforeNext) {
+    if (!CommentsBeforeNextToken.empty())
+      flushPendingComments(NewlineBeforeNext);
+  }
+  void flushPendingComments(bool NewlineBeforeNext);
   void distributeComments(oxil::ArrayRef<FormatToken *> Comments,
-                          const FormatToken *NextTok);
+                          const FormatToken *NextTok) {
+    if (!Comments.empty())
+      distributeSomeComments(Comments, NextTok);
+  }
+  void distributeSomeComments(oxil::ArrayRef<FormatToken *> Comments,
+                              const FormatToken *NextTok);
   bool isOnNewLine(const FormatToken &Tok) const;
   bool continuesCurrentSection(const FormatToken &Comment) const;
   bool eof() const { return FormatTok->is(tok::end_of_file); }
