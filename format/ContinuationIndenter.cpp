@@ -998,11 +998,14 @@ unsigned ContinuationIndenter::getNewLineColumn(const LineState &State) {
     return State.FirstIndent;
   }
 
-  // 6. A closing parenthesis that ends the statement or precedes its body.
+  // 6. A closing parenthesis that ends the statement or precedes its body;
+  //    also that of a leading annotation, after which the line breaks: the
+  //    next run finds the annotation a line of its own, ending there.
   if (Current.is(tok::right_paren) && Below &&
       (!Current.Next ||
        Current.Next->isOneOf(tok::semicolon, tok::keyword_const,
-                             tok::left_brace)))
+                             tok::left_brace) ||
+       Current.is(TokenType::FunctionAnnotationRParen)))
     return Below->LastSpace;
 
   // 7. The end of a template-string substitution.

@@ -417,6 +417,11 @@ TEST(HostileInputTest, WhatTheInputLayoutDecidesTheOutputKeeps) {
       // lines formatted, also after a directive that interrupted the line
       // before it, where the next run finds the line starting its own.
       {LK::Cpp, "x\n#\n{{[{y\n", "x\n#\n{\n  {[{\n      y\n"},
+      // A leading annotation's ')' that a line break puts on a line of its
+      // own stands where the next run, reading the annotation as a line of
+      // its own, puts it.
+      {LK::ObjC, "M(\n\n)a", "M(\n\n)\na"},
+      {LK::ObjC, "M(\"\n)a", "M(\"\n)\na"},
       // The first token after block comments that start a line stays on
       // their line even where the layout would break before it: broken
       // off, the comments would stand on a line of their own next time.
