@@ -392,12 +392,17 @@ bool WhitespaceManager::readAsContinuing(
   unsigned Column = sectionContinueColumn(I - 1);
   if (Column == UINT_MAX || Column == 0 || C.StartOfTokenColumn < Column)
     return false;
+  return !isCommentPragma(C, Pragmas);
+}
+
+bool WhitespaceManager::isCommentPragma(
+    const Change &C, std::unique_ptr<oxil::Regex> &Pragmas) const {
   oxil::StringRef Content = C.Tok->TokenText;
   if (Content.startswith("//"))
     Content = Content.drop_front(2);
   if (!Pragmas)
     Pragmas = std::make_unique<oxil::Regex>(Style.CommentPragmas);
-  return !Pragmas->match(Content);
+  return Pragmas->match(Content);
 }
 
 void WhitespaceManager::alignTrailingComments() {
@@ -569,7 +574,10 @@ void WhitespaceManager::alignTrailingComments() {
     // directive's trailing line comment; at or right of that comment's
     // column the next run's directive would take it, so it stays left of
     // it, and the comments continuing its section stay with it. The
-    // directive comment's sequence ended above: its column is final.
+    // directive comment's sequence ended above: its column is final. A
+    // line comment right below one kept there stays with it too, even one
+    // that does not continue its section now: right of it, the next run
+    // reads it as continuing.
     if (AfterDirective && C.NewlinesBefore == 1 && isLineComment(*C.Tok) &&
         isLineComment(*Changes[I - 1].Tok) &&
         Changes[I - 1].StartOfTokenColumn > 0 &&
@@ -580,7 +588,8 @@ void WhitespaceManager::alignTrailingComments() {
       SectionColumn = sectionContinueColumn(I - 1) - 1;
       MinColumn = MaxColumn = SectionColumn;
     } else if (SectionColumn != UINT_MAX && C.NewlinesBefore == 1 &&
-               C.Tok->ContinuesLineCommentSection &&
+               (C.Tok->ContinuesLineCommentSection ||
+                (isLineComment(*C.Tok) && !isCommentPragma(C, Pragmas))) &&
                isLineComment(*Changes[I - 1].Tok) && StartOfSequence == I) {
       if (C.StartOfTokenColumn > SectionColumn)
         MinColumn = MaxColumn = SectionColumn;

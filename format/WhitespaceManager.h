@@ -155,6 +155,10 @@ private:
   /// of it). Pragmas is the comment-pragma expression, made on first use.
   bool readAsContinuing(unsigned I,
                         std::unique_ptr<oxil::Regex> &Pragmas) const;
+  /// Whether the line comment of C matches the comment-pragma expression,
+  /// which keeps it out of every section.
+  bool isCommentPragma(const Change &C,
+                       std::unique_ptr<oxil::Regex> &Pragmas) const;
   void alignEscapedNewlines();
   void alignEscapedNewlines(unsigned Start, unsigned End, unsigned Column);
 

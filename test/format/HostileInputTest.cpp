@@ -672,6 +672,9 @@ TEST(HostileInputTest, WhatTheInputLayoutDecidesTheOutputKeepsUnderAnyStyle) {
       // A comment at the column of a line left as written keeps its own
       // level: that line stays where it is whatever its level.
       {"BasedOnStyle: GNU", "for\n//\n  ]", "for\n  //\n  ]"},
+      // A comment below one kept left of a section goes where that one
+      // went: right of it the next run reads it as continuing it.
+      {"BasedOnStyle: Chromium", "{//\n  //\n//", "{  //\n//\n//"},
       // So may a line comment on its own line inside the line: refused,
       // only the run that finds it continuing the section would break it.
       {"BasedOnStyle: Mozilla", "0\n\na://\n//", "0\n\n  a: //\n     //"},
