@@ -42,10 +42,14 @@ bool continuesLineComment(const FormatToken &Tok, const FormatToken *Previous,
                           const FormatToken *MinColumnToken) {
   if (!Previous || !MinColumnToken)
     return false;
+  // The columns are read only of line comments: they lie in the last cache
+  // line of a token, which a run reads of few tokens.
+  if (!isLineComment(Tok) || Tok.NewlinesBefore != 1 ||
+      !isLineComment(*Previous))
+    return false;
   unsigned MinContinueColumn =
       MinColumnToken->OriginalColumn + (isLineComment(*MinColumnToken) ? 0 : 1);
-  return isLineComment(Tok) && Tok.NewlinesBefore == 1 &&
-         isLineComment(*Previous) && Tok.OriginalColumn >= MinContinueColumn;
+  return Tok.OriginalColumn >= MinContinueColumn;
 }
 
 // One step of the walk over a line that finds the column a continuing line
