@@ -89,6 +89,37 @@ TEST(FormatTokenTest, FakeParenLevelsKeepEveryLevelInOrder) {
   EXPECT_EQ(prec::Assignment, Levels[1]);
 }
 
+TEST(FormatTokenTest, ChildLinesKeepTheirOrderAcrossClears) {
+  FormatToken Tok;
+  auto Lines = [&Tok]() -> const oxil::SmallVectorImpl<AnnotatedLine *> & {
+    return Tok.Children;
+  };
+  EXPECT_TRUE(Lines().empty());
+  EXPECT_EQ(Tok.Children.begin(), Tok.Children.end());
+  Tok.Children.clear();
+  EXPECT_EQ(0u, Tok.Children.size());
+
+  AnnotatedLine *A = reinterpret_cast<AnnotatedLine *>(uintptr_t(16));
+  AnnotatedLine *B = reinterpret_cast<AnnotatedLine *>(uintptr_t(32));
+  AnnotatedLine *C = reinterpret_cast<AnnotatedLine *>(uintptr_t(48));
+  for (AnnotatedLine *L : {A, B, C})
+    Tok.Children.push_back(L);
+  ASSERT_EQ(3u, Tok.Children.size());
+  EXPECT_EQ(A, Tok.Children.front());
+  EXPECT_EQ(B, Tok.Children[1]);
+  EXPECT_EQ(C, Tok.Children.back());
+  std::vector<AnnotatedLine *> Walked(Tok.Children.begin(), Tok.Children.end());
+  EXPECT_EQ((std::vector<AnnotatedLine *>{A, B, C}), Walked);
+  EXPECT_EQ(3u, Lines().size());
+
+  Tok.Children.clear();
+  EXPECT_TRUE(Tok.Children.empty());
+  EXPECT_TRUE(Lines().empty());
+  Tok.Children.push_back(B);
+  ASSERT_EQ(1u, Tok.Children.size());
+  EXPECT_EQ(B, Lines()[0]);
+}
+
 TEST(FormatTokenTest, SmallCountHoldsAtItsLargestValue) {
   struct Case {
     unsigned Set, Reads;
