@@ -500,6 +500,7 @@ bool AnnotatingParser::consumeColon(FormatToken *Tok) {
         Ctx.LongestObjCSelectorName = Part->ColumnWidth;
       Part->ParameterIndex = Ctx.FirstObjCSelectorName->ObjCSelectorNameParts;
       ++Ctx.FirstObjCSelectorName->ObjCSelectorNameParts;
+      Ctx.FirstObjCSelectorName->HoldsCounts = true;
     }
     return true;
   }
@@ -561,6 +562,7 @@ bool AnnotatingParser::parseTemplateDeclaration() {
 
 void AnnotatingParser::updateParameterCount(FormatToken *Left,
                                             FormatToken *Current) {
+  Left->HoldsCounts = true;
   if (Current->is(tok::left_brace) && Current->BlockKind == BraceBlockKind::Block)
     ++Left->BlockParameterCount;
   if (Current->is(tok::comma)) {
@@ -912,10 +914,12 @@ bool AnnotatingParser::parseSquare() {
         FormatToken *Previous = CurrentToken->getPreviousNonComment();
         if (Previous && Previous->is(TokenType::SelectorName)) {
           Previous->ObjCSelectorNameParts = 1;
+          Previous->HoldsCounts = true;
           Ctx.FirstObjCSelectorName = Previous;
         }
       } else {
         Left->ParameterCount = Ctx.FirstObjCSelectorName->ObjCSelectorNameParts;
+        Left->HoldsCounts = true;
       }
       if (Ctx.FirstObjCSelectorName) {
         Ctx.FirstObjCSelectorName->LongestObjCSelectorName =

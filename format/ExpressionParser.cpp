@@ -162,6 +162,7 @@ void ExpressionParser::parse(int Precedence) {
         LatestOperator->NextOperator = Current;
       LatestOperator = Current;
       Current->OperatorIndex = OperatorIndex++;
+      Current->HoldsExpressionMarks = true;
     }
     next(/*SkipPastLeadingComments=*/Precedence > 0);
   }
@@ -234,6 +235,7 @@ int ExpressionParser::computePrecedence(const FormatToken *Tok) const {
 void ExpressionParser::addFakeParenthesis(FormatToken *Start,
                                           prec::Level Precedence) {
   Start->FakeLParens.push_back(Precedence);
+  Start->HoldsExpressionMarks = true;
   if (Precedence > prec::Unknown)
     Start->StartsBinaryExpression = true;
   // At the end of the line the open parentheses end with it.
@@ -243,6 +245,7 @@ void ExpressionParser::addFakeParenthesis(FormatToken *Start,
   while (Previous->is(tok::comment) && Previous->Previous)
     Previous = Previous->Previous;
   ++Previous->FakeRParens;
+  Previous->HoldsExpressionMarks = true;
   if (Precedence > prec::Unknown)
     Previous->EndsBinaryExpression = true;
 }

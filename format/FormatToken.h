@@ -67,6 +67,12 @@ enum class FormatDecision : uint8_t {
   Break = 2,
 };
 
+static_assert(static_cast<unsigned>(BraceBlockKind::BracedInit) < 4 &&
+                  static_cast<unsigned>(ParameterPackingKind::Inconclusive) <
+                      4 &&
+                  static_cast<unsigned>(FormatDecision::Break) < 4,
+              "a token holds these kinds in two bits each");
+
 /// A per-bracket layout object owned by the opening token (the
 /// comma-separated list of CommaSeparatedList.h is the one kind). The base
 /// does nothing.
@@ -151,18 +157,54 @@ private:
   uint8_t Packed[(Capacity + 1) / 2] = {};
 };
 
+/// The child lines after a token: few tokens have any, so they take a
+/// pointer in the token and a list of their own once the token first gets
+/// one, which it keeps (cleared, not freed) from run to run.
+class ChildLineList {
+public:
+  using List = oxil::SmallVector<AnnotatedLine *, 2>;
+
+  bool empty() const { return !Lines || Lines->empty(); }
+  size_t size() const { return Lines ? Lines->size() : 0; }
+  AnnotatedLine *operator[](size_t I) const { return (*Lines)[I]; }
+  AnnotatedLine *front() const { return Lines->front(); }
+  AnnotatedLine *back() const { return Lines->back(); }
+  AnnotatedLine *const *begin() const { return Lines ? Lines->begin() : nullptr; }
+  AnnotatedLine *const *end() const { return Lines ? Lines->end() : nullptr; }
+  void push_back(AnnotatedLine *Line) {
+    if (!Lines)
+      Lines = std::make_unique<List>();
+    Lines->push_back(Line);
+  }
+  void clear() {
+    if (Lines)
+      Lines->clear();
+  }
+  /// The lines as the line formatters take a run's lines.
+  operator const oxil::SmallVectorImpl<AnnotatedLine *> &() const {
+    static const List None;
+    return Lines ? *Lines : None;
+  }
+
+private:
+  std::unique_ptr<List> Lines;
+};
+
 /// The formatter's token. A plain record: the lexer fills it, the parser,
 /// the annotator and every pass read and change its fields. Tokens live in
 /// the lexer's arena; the pointers among them only point. Each starts a
 /// cache line, so that its first lines hold the fields every run reads.
 struct alignas(64) FormatToken {
   FormatToken()
-      : HasUnescapedNewline(false), IsFirst(false), MustBreakBefore(false),
+      : BlockKind(BraceBlockKind::Unknown),
+        PackingKind(ParameterPackingKind::Inconclusive),
+        Decision(FormatDecision::Unformatted), HasUnescapedNewline(false), IsFirst(false), MustBreakBefore(false),
         Finalized(false), ContinuesLineCommentSection(false),
         IsMultiline(false), IsUnterminatedLiteral(false),
         CanBreakBefore(false), ClosesTemplateDeclaration(false),
         StartsBinaryExpression(false), EndsBinaryExpression(false),
-        PartOfMultiVariableDeclStmt(false) {}
+        PartOfMultiVariableDeclStmt(false), HoldsExpressionMarks(false),
+        HoldsCounts(false) {}
   FormatToken(const FormatToken &) = delete;
   FormatToken &operator=(const FormatToken &) = delete;
 
@@ -252,23 +294,22 @@ struct alignas(64) FormatToken {
 
   //===--------------------------------------------------------------------===//
   // Data; the values are those of a new token. Every parsing run reads and
-  // links every token again and annotates it, which touches nearly every
-  // field: the token is kept to three cache lines (kTokenBytes), roles,
-  // flags and counts in as few bits as their ranges allow. What the parser
-  // reads of nearly every token, the links and the lengths the line joiner
-  // reads fill the first line (kParserBytes); the text, what linking a line
-  // writes besides, the annotations and the layout's fields follow.
+  // links every token again and annotates it: the token is kept to three
+  // cache lines (kTokenBytes), roles, flags and counts in as few bits as
+  // their ranges allow, and what every run reads or writes of every token
+  // fills the first two. What the parser reads of nearly every token, the
+  // links and the lengths the line joiner reads fill the first line
+  // (kParserBytes); the text and the annotations of every token follow.
 
   Token Tok;                        // the raw token
   unsigned NewlinesBefore = 0;      // newlines in the whitespace before
-  unsigned OriginalColumn = 0;
+  unsigned ColumnWidth = 0;         // width of the text (its first line)
   FormatToken *Previous = nullptr;
   FormatToken *Next = nullptr;
   TokenType Type = TokenType::Unknown;
-  BraceBlockKind BlockKind = BraceBlockKind::Unknown;
-  ParameterPackingKind PackingKind = ParameterPackingKind::Inconclusive;
-  FormatDecision Decision = FormatDecision::Unformatted;
-  tok::TokenKind ParentBracket = tok::unknown; // on an opener
+  BraceBlockKind BlockKind : 2; // these three kinds have three values
+  ParameterPackingKind PackingKind : 2;
+  FormatDecision Decision : 2;
   bool HasUnescapedNewline : 1; // a newline not escaped by a backslash
   bool IsFirst : 1;             // first token of the input
   bool MustBreakBefore : 1;
@@ -281,26 +322,35 @@ struct alignas(64) FormatToken {
   bool StartsBinaryExpression : 1;
   bool EndsBinaryExpression : 1;
   bool PartOfMultiVariableDeclStmt : 1;
+  // Set by whatever writes the expression marks (FakeLParens, FakeRParens,
+  // OperatorIndex, NextOperator) or the counts (ParameterCount,
+  // BlockParameterCount, ObjCSelectorNameParts); clear, they are all zero.
+  // Every run clears them on every token, and this way reads the last
+  // line of the token only where there is something to clear.
+  bool HoldsExpressionMarks : 1;
+  bool HoldsCounts : 1;
   // The line joiner reads these of each line's first and last tokens.
   unsigned TotalLength = 0; // end column if the whole line stood on one line
   unsigned SpacesRequiredBefore = 0;
+  unsigned SplitPenalty = 0;
 
   oxil::StringRef TokenText; // the text as written, after trimming and merging
-  SourceRange WhitespaceRange; // the whitespace before the token
-  std::unique_ptr<TokenRole> Role;
-  oxil::SmallVector<AnnotatedLine *, 0> Children; // child lines after it
   FormatToken *MatchingParen = nullptr;
-  FormatToken *NextOperator = nullptr;
-
-  unsigned LastNewlineOffset = 0;   // offset of its last newline
-  unsigned ColumnWidth = 0;         // width of the text (its first line)
-  unsigned LastLineColumnWidth = 0; // width of a multi-line text's last line
+  std::unique_ptr<TokenRole> Role;
+  ChildLineList Children; // child lines after it
+  SourceRange WhitespaceRange; // the whitespace before the token
   unsigned UnbreakableTailLength = 0;
-  unsigned BindingStrength = 0;
   unsigned NestingLevel = 0;
+  unsigned BindingStrength = 0;
   unsigned IndentLevel = 0;
-  unsigned SplitPenalty = 0;
-  unsigned FakeRParens = 0;                      // fake ')' closing after
+
+  // The last line: what a run reads only of some tokens (operators,
+  // openers, multi-line texts) or only where it lays a line out.
+  FormatToken *NextOperator = nullptr;
+  unsigned OriginalColumn = 0;
+  unsigned LastNewlineOffset = 0;   // offset of its last newline
+  unsigned LastLineColumnWidth = 0; // width of a multi-line text's last line
+  unsigned FakeRParens = 0;         // fake ')' closing after
   unsigned OperatorIndex = 0;
   unsigned LongestObjCSelectorName = 0;
   SmallCount ParameterCount;      // on an opener: commas + 1, 0 when empty
@@ -308,11 +358,13 @@ struct alignas(64) FormatToken {
   SmallCount ObjCSelectorNameParts;
   SmallCount ParameterIndex;
   FakeParenLevels FakeLParens; // fake '(' opening before
+  tok::TokenKind ParentBracket = tok::unknown; // on an opener
 
   /// The bytes at the start of a token the parser reads of most tokens.
   static constexpr size_t kParserBytes = 64;
-  /// The bytes of a whole token.
+  /// The bytes of a whole token, and those every run touches of each.
   static constexpr size_t kTokenBytes = 192;
+  static constexpr size_t kEveryRunBytes = 128;
 
 private:
   template <typename A> bool startsSequenceInternal(A K1) const {

@@ -271,7 +271,7 @@ void ParsedText::prefetchLine(uint32_t Index) const {
   FormatToken *const *Toks = tokensOf(Packed);
   for (uint32_t T = Packed.TokBegin; T < Packed.TokEnd; ++T) {
     const char *Tok = reinterpret_cast<const char *>(Toks[T]);
-    for (size_t Offset = 0; Offset < sizeof(FormatToken); Offset += 64)
+    for (size_t Offset = 0; Offset < FormatToken::kEveryRunBytes; Offset += 64)
       __builtin_prefetch(Tok + Offset);
   }
   for (uint32_t L = Packed.LinkBegin; L < Packed.LinkEnd; ++L)

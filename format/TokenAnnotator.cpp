@@ -28,12 +28,15 @@ void TokenAnnotator::annotate(AnnotatedLine &Line) {
   // type decided early leaves unpassed: a line is annotated once per
   // parsing run, and the marks must not add up.
   for (FormatToken *Tok = Line.First; Tok; Tok = Tok->Next) {
-    Tok->FakeLParens.clear();
-    Tok->FakeRParens = 0;
     Tok->StartsBinaryExpression = false;
     Tok->EndsBinaryExpression = false;
-    Tok->OperatorIndex = 0;
-    Tok->NextOperator = nullptr;
+    if (Tok->HoldsExpressionMarks) {
+      Tok->FakeLParens.clear();
+      Tok->FakeRParens = 0;
+      Tok->OperatorIndex = 0;
+      Tok->NextOperator = nullptr;
+      Tok->HoldsExpressionMarks = false;
+    }
     // Outside a directive escaped line breaks inside a line break nothing:
     // the next run, which finds the line joined, must read it alike.
     if (!Line.InPPDirective && Tok != Line.First && Tok->NewlinesBefore > 0 &&

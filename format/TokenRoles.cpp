@@ -53,13 +53,18 @@ void AnnotatingParser::resetTokenMetadata(FormatToken *Token) {
     Token->Type = TokenType::Unknown;
   Token->Role.reset();
   Token->MatchingParen = nullptr;
-  Token->FakeLParens.clear();
-  Token->FakeRParens = 0;
+  if (Token->HoldsExpressionMarks) {
+    Token->FakeLParens.clear();
+    Token->FakeRParens = 0;
+  }
   // Counts of an earlier pass over the token (a failed '<' or an earlier
   // parsing run) must not add up.
-  Token->ParameterCount = 0;
-  Token->BlockParameterCount = 0;
-  Token->ObjCSelectorNameParts = 0;
+  if (Token->HoldsCounts) {
+    Token->ParameterCount = 0;
+    Token->BlockParameterCount = 0;
+    Token->ObjCSelectorNameParts = 0;
+    Token->HoldsCounts = false;
+  }
 }
 
 //===----------------------------------------------------------------------===//

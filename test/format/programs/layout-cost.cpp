@@ -140,7 +140,7 @@ private:
       std::vector<std::tuple<FormatToken *, FormatDecision, bool>> &Tokens) {
     for (const AnnotatedLine *Line : Lines)
       for (FormatToken *Tok = Line->First; Tok; Tok = Tok->Next) {
-        Tokens.emplace_back(Tok, Tok->Decision, bool(Tok->Finalized));
+        Tokens.emplace_back(Tok, FormatDecision(Tok->Decision), bool(Tok->Finalized));
         collectTokens(Tok->Children, Tokens);
       }
   }
