@@ -552,8 +552,10 @@ bool TokenAnnotator::mustBreakBefore(const AnnotatedLine &Line,
          Line.startsWith(tok::keyword_export)) &&
         !Line.startsWith(Keywords.kw_var) && !Line.startsWith(Keywords.kw_let))
       return true;
-    // So do enums.
-    if (Line.Level == 0 && Left.is(tok::left_brace) &&
+    // So do enums, whose braces close on the line: in one left open at the
+    // end of the text, a comment after the '{' would stand on a line of
+    // its own on the next run.
+    if (Line.Level == 0 && Left.is(tok::left_brace) && Left.MatchingParen &&
         (Line.startsWith(tok::keyword_enum) ||
          Line.startsWith(tok::keyword_const, tok::keyword_enum) ||
          Line.startsWith(tok::keyword_export, tok::keyword_enum) ||

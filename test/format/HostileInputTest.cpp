@@ -417,6 +417,11 @@ TEST(HostileInputTest, WhatTheInputLayoutDecidesTheOutputKeeps) {
       // lines formatted, also after a directive that interrupted the line
       // before it, where the next run finds the line starting its own.
       {LK::Cpp, "x\n#\n{{[{y\n", "x\n#\n{\n  {[{\n      y\n"},
+      // A JavaScript enum breaks after its '{' only where its braces close:
+      // left open at the end of the text, a comment after the '{' stays.
+      {LK::JavaScript, "enum{//", "enum { //"},
+      {LK::JavaScript, "enum E {  // c\n  A\n}\n",
+       "enum E {\n  // c\n  A\n}\n"},
       // A leading annotation's ')' that a line break puts on a line of its
       // own stands where the next run, reading the annotation as a line of
       // its own, puts it.
