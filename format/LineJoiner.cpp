@@ -187,6 +187,10 @@ unsigned LineJoiner::tryFitMultipleLinesInOne(LevelIndentTracker &IndentTracker,
   if (TheLine->InPPDirective &&
       (!I[1]->InPPDirective || I[1]->First->HasUnescapedNewline))
     return 0;
+  // Nor does a directive go onto the line of code before it: its '#' would
+  // not start a line there.
+  if (!TheLine->InPPDirective && I[1]->InPPDirective)
+    return 0;
 
   // Rule 2: the room left after this line.
   if (Style.ColumnLimit > 0 && Indent > Style.ColumnLimit)

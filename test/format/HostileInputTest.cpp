@@ -613,6 +613,10 @@ TEST(HostileInputTest, WhatTheInputLayoutDecidesTheOutputKeepsUnderAnyStyle) {
       // before it is spaced as the trailing comment the next run finds.
       {"BasedOnStyle: Google", "#a\\\\\n//", "#a\\  //"},
       {"BasedOnStyle: Google", "#\\\\\n//", "#\\ //"},
+      // A directive is not merged onto the line of code before it, where its
+      // '#' would not start a line.
+      {"BasedOnStyle: Google", "{\n#define a}a",
+       "{\n#define a \\\n  }       \\\n  a"},
       // Without a column limit no input line break is kept at an escaped
       // one outside a directive: there the break could not be written.
       {"ColumnLimit: 0", "?(\\\n#", "? (#"},
