@@ -472,6 +472,23 @@ void WhitespaceManager::alignTrailingComments() {
         ++NextNonComment;
     }
 
+    // So may one alone on its line below a comment alone on its own, that
+    // does not continue its section now but that the next run, finding it
+    // at the column of that comment's sequence, reads as continuing it (no
+    // comment in the next code's column does).
+    if (!Style.ReflowComments && C.CreateReplacement &&
+        C.NewlinesBefore == 1 && I > 0 && Changes[I - 1].IsTrailingComment &&
+        Changes[I - 1].NewlinesBefore == 1 && !C.Tok->Previous &&
+        !C.Tok->ContinuesLineCommentSection && isLineComment(*C.Tok) &&
+        isLineComment(*Changes[I - 1].Tok) &&
+        (NextNonComment == E ||
+         Changes[NextNonComment].StartOfTokenColumn != C.StartOfTokenColumn)) {
+      unsigned Column = sectionContinueColumn(I - 1);
+      if (Column != UINT_MAX && MinColumn >= Column &&
+          !isCommentPragma(C, Pragmas))
+        JoinMinColumn = 0;
+    }
+
     // A comment alone on its line that sat at the column of the next line's
     // code (or one indent deeper) belongs to that code, not to the comments
     // above; only while the layout keeps it there, or the next run would

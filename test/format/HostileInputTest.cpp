@@ -684,6 +684,10 @@ TEST(HostileInputTest, WhatTheInputLayoutDecidesTheOutputKeepsUnderAnyStyle) {
       // A comment below one kept left of a section goes where that one
       // went: right of it the next run reads it as continuing it.
       {"BasedOnStyle: Chromium", "{//\n  //\n//", "{  //\n//\n//"},
+      // One alone on its line below a continuing comment alone on its own
+      // comes left to their column, as the next run, reading it as
+      // continuing there, brings it.
+      {"BasedOnStyle: Microsoft", "{//\n //\n//", "{ //\n  //\n  //"},
       // So may a line comment on its own line inside the line: refused,
       // only the run that finds it continuing the section would break it.
       {"BasedOnStyle: Mozilla", "0\n\na://\n//", "0\n\n  a: //\n     //"},
