@@ -903,8 +903,11 @@ unsigned ContinuationIndenter::addTokenOnNewLine(LineState &State,
                                   ContinuePPDirective);
   }
 
-  // 10. Later lines of the level line up here.
-  if (!Current.isTrailingComment())
+  // 10. Later lines of the level line up here. At a block comment on a
+  //     line of its own too: one the layout breaks after stands alone
+  //     there on the next run, where what follows must line up alike.
+  if (!Current.isTrailingComment() ||
+      (Current.is(TokenType::BlockComment) && !Current.IsMultiline))
     Top.LastSpace = State.Column;
   if (Current.is(tok::less_less))
     Top.LastSpace += 3; // Operands after "<< " line up.

@@ -334,6 +334,13 @@ TEST(HostileInputTest, WhatTheInputLayoutDecidesTheOutputKeeps) {
       {LK::Cpp, "xxxxxxxxxx; //\n>>>>//\nb;", "xxxxxxxxxx; //\n>>>>//\n    b;"},
       // Where a line break must follow them, a blank inside keeps them from
       // spelling one.
+      // What follows a block comment on a line of its own lines up with
+      // the comment whether the input or the layout breaks after it.
+      {LK::Cpp,
+       "x = a\n/*a*/bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb"
+       "bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb;\n",
+       "x = a\n    /*a*/\n        bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb"
+       "bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb;\n"},
       {LK::Cpp, " >>>>\n\na", "> >>>\n\n    a"},
       // Breaks the spelling forbade are allowed once the blank is in, as
       // the next run, reading the blank, allows them.
