@@ -843,11 +843,12 @@ void UnwrappedLineParser::parsePPDefine() {
       IncludeGuard = IncludeGuardState::Rejected;
   }
 
+  const FormatToken *Name = FormatTok;
   nextToken();
-  // A function-like macro: the parameter list touches the name.
+  // A function-like macro: the parameter list touches the name, not a
+  // comment after it.
   if (FormatTok->Tok.is(tok::left_paren) &&
-      FormatTok->WhitespaceRange.getBegin() ==
-          FormatTok->WhitespaceRange.getEnd())
+      FormatTok->TokenText.begin() == Name->TokenText.end())
     parseParens();
   if (Style.IndentPPDirectives != FormatStyle::PPDirectiveIndentStyle::None)
     Line.Level += PPBranchLevel + 1;

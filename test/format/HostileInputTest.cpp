@@ -624,6 +624,11 @@ TEST(HostileInputTest, WhatTheInputLayoutDecidesTheOutputKeepsUnderAnyStyle) {
       // '#' would not start a line.
       {"BasedOnStyle: Google", "{\n#define a}a",
        "{\n#define a \\\n  }       \\\n  a"},
+      // A macro whose name a comment follows is no function-like one, also
+      // where the comment touches the name and the '(' the comment.
+      {"BasedOnStyle: Google", "#define a/**/(x) x", "#define a /**/ (x) x"},
+      {"BasedOnStyle: Google", "#define a/**/({a",
+       "#define a /**/({ \\\n    a"},
       // Without a column limit no input line break is kept at an escaped
       // one outside a directive: there the break could not be written.
       {"ColumnLimit: 0", "?(\\\n#", "? (#"},
