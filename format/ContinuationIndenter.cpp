@@ -1186,7 +1186,7 @@ unsigned ContinuationIndenter::moveStateToNextToken(LineState &State,
   if (!Current.opensScope() && !Current.closesScope() &&
       Current.isNot(TokenType::PointerOrReference))
     State.LowestLevelOnLine =
-        std::min(State.LowestLevelOnLine, Current.NestingLevel);
+        std::min<unsigned>(State.LowestLevelOnLine, Current.NestingLevel);
 
   // 6. Call chains.
   if (Current.isMemberAccess())

@@ -340,14 +340,16 @@ struct alignas(64) FormatToken {
   ChildLineList Children; // child lines after it
   SourceRange WhitespaceRange; // the whitespace before the token
   unsigned UnbreakableTailLength = 0;
-  unsigned NestingLevel = 0;
-  unsigned BindingStrength = 0;
   unsigned IndentLevel = 0;
+  unsigned OriginalColumn = 0;
+  // The annotating parser nests brackets at most 2000 deep, each adding at
+  // most 12 to the binding strength, and holds both at 65535 besides.
+  uint16_t NestingLevel = 0;
+  uint16_t BindingStrength = 0;
 
   // The last line: what a run reads only of some tokens (operators,
   // openers, multi-line texts) or only where it lays a line out.
   FormatToken *NextOperator = nullptr;
-  unsigned OriginalColumn = 0;
   unsigned LastNewlineOffset = 0;   // offset of its last newline
   unsigned LastLineColumnWidth = 0; // width of a multi-line text's last line
   unsigned FakeRParens = 0;         // fake ')' closing after

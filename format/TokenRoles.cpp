@@ -28,8 +28,10 @@ bool quorl::format::isAllmanBrace(const FormatToken &Tok) {
 
 void AnnotatingParser::next() {
   if (CurrentToken) {
-    CurrentToken->NestingLevel = Contexts.size() - 1;
-    CurrentToken->BindingStrength = Contexts.back().BindingStrength;
+    CurrentToken->NestingLevel =
+        static_cast<uint16_t>(std::min<size_t>(Contexts.size() - 1, UINT16_MAX));
+    CurrentToken->BindingStrength = static_cast<uint16_t>(
+        std::min<unsigned>(Contexts.back().BindingStrength, UINT16_MAX));
     updateContext(*CurrentToken);
     if (CurrentToken->is(TokenType::Unknown))
       determineTokenType(*CurrentToken);
