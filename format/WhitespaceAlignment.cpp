@@ -493,8 +493,16 @@ void WhitespaceManager::alignTrailingComments() {
     // code (or one indent deeper) belongs to that code, not to the comments
     // above; only while the layout keeps it there, or the next run would
     // read its new column and decide otherwise.
+    // Not one inside a line that the next run, finding it where it is,
+    // reads as continuing the section (no comment in the next code's
+    // column does): it then goes with that section.
+    bool ReadAsContinuingInLine =
+        C.Tok->Previous && I > 0 && NextNonComment != E &&
+        Changes[NextNonComment].StartOfTokenColumn != C.StartOfTokenColumn &&
+        readAsContinuing(I, Pragmas);
     bool WasAlignedWithNextLine = false;
-    if (C.NewlinesBefore == 1 && !C.Tok->ContinuesLineCommentSection) {
+    if (C.NewlinesBefore == 1 && !C.Tok->ContinuesLineCommentSection &&
+        !ReadAsContinuingInLine) {
       // The end of the input on the last comment's line is no code.
       if (NextNonComment != E &&
           !(Changes[NextNonComment].Tok->is(tok::end_of_file) &&

@@ -700,6 +700,10 @@ TEST(HostileInputTest, WhatTheInputLayoutDecidesTheOutputKeepsUnderAnyStyle) {
       // comes left to their column, as the next run, reading it as
       // continuing there, brings it.
       {"BasedOnStyle: Microsoft", "{//\n //\n//", "{ //\n  //\n  //"},
+      // A comment inside a line that the next run, finding it where it
+      // stands, reads as continuing the section is not kept with the next
+      // code for their columns: it goes with the section.
+      {"BasedOnStyle: Microsoft", "(//\n//\n)", "( //\n  //\n)"},
       // So may a line comment on its own line inside the line: refused,
       // only the run that finds it continuing the section would break it.
       {"BasedOnStyle: Mozilla", "0\n\na://\n//", "0\n\n  a: //\n     //"},
