@@ -283,9 +283,15 @@ void ExpressionParser::next(bool SkipPastLeadingComments) {
     Current = Current->Next;
     ++Position;
   }
+  // In protocol buffers and text protos any comment after a token on its
+  // line is passed: whether the input breaks after a block comment must not
+  // decide the parentheses there, where the layout breaks before entries
+  // and the next run would find the comment trailing.
   while (Current &&
          (Current->NewlinesBefore == 0 || SkipPastLeadingComments) &&
-         Current->isTrailingComment()) {
+         (Current->isTrailingComment() ||
+          (Current->is(tok::comment) && Current->NewlinesBefore == 0 &&
+           (Style.Language == LK::TextProto || Style.Language == LK::Proto)))) {
     Current = Current->Next;
     ++Position;
   }

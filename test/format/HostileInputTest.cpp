@@ -434,6 +434,11 @@ TEST(HostileInputTest, WhatTheInputLayoutDecidesTheOutputKeeps) {
       // its own, puts it.
       {LK::ObjC, "M(\n\n)a", "M(\n\n)\na"},
       {LK::ObjC, "M(\"\n)a", "M(\"\n)\na"},
+      // A text proto's parentheses do not turn on whether the input breaks
+      // after a block comment inside a line, where the layout breaks before
+      // the next entry.
+      {LK::TextProto, "a:a:/**/a{}", "a :\na : /**/\na {}"},
+      {LK::TextProto, ">a:/**/a:,a", ">\na : /**/\na :,\n    a"},
       // The first token after block comments that start a line stays on
       // their line even where the layout would break before it: broken
       // off, the comments would stand on a line of their own next time.
