@@ -183,7 +183,7 @@ void FormatTokenLexer::readRawToken(FormatToken &Tok) {
     if (Quoted.startswith("\"")) {
       Tok.Tok.setKind(tok::string_literal);
       Tok.IsUnterminatedLiteral = true;
-    } else if (Style.Language == LK::JavaScript && Tok.TokenText == "''") {
+    } else if (Style.Language == LK::JavaScript && Quoted == "''") {
       Tok.Tok.setKind(tok::string_literal);
     } else if (Quoted.startswith("'")) {
       // A quote left open runs to the end of its line; what follows must

@@ -89,6 +89,10 @@ TEST(HostileInputTest, AnOpenQuoteEndsItsLine) {
       {LK::Cpp, "a\\\n\"\n\"", "a \"\n  \""},
       // Also one with blanks before its line break.
       {LK::Cpp, ";\\ \n\"", ";\n\""},
+      // An empty JavaScript string after one is a closed string, as it is
+      // without it, not text kept as written.
+      {LK::JavaScript, "x = \\\n'';", "x = '';"},
+      {LK::JavaScript, "\\\n''a", "'' a"},
       // Nor is the line after it joined to it as a short block.
       {LK::Proto, "{'\n}", "{\n  '\n}"},
       {LK::ObjC, "{\"\n}", "{\n  \"\n}"},
