@@ -641,8 +641,16 @@ bool FormatTokenLexer::tryMergeConflictMarkers() {
   else
     return false;
 
+  // Where a token runs over several lines (a comment or a word continued
+  // by a line splice), the tokens before it on the line it starts on count
+  // too: the marker is the token that starts the physical line, as it is
+  // without the splice.
+  size_t First = FirstInLineIndex;
+  while (First > 0 &&
+         offsetOf(Tokens[First - 1]->TokenText.begin()) >= LineStart)
+    --First;
   FormatToken *Newest = Tokens.back();
-  Tokens.resize(FirstInLineIndex + 1);
+  Tokens.resize(First + 1);
   Tokens.back()->Type = Type;
   Tokens.back()->Tok.setKind(tok::keyword___unknown_anytype);
   Tokens.push_back(Newest);

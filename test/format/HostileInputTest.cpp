@@ -332,6 +332,11 @@ TEST(HostileInputTest, WhatTheInputLayoutDecidesTheOutputKeeps) {
       // No blank or line break after tokens at the start of a line that
       // spell a merge-conflict marker.
       {LK::Cpp, ">>>>00>0;", ">>>>00 > 0;"},
+      // A comment or word that a line splice continues onto the next line
+      // starts no line there: the line it starts on is the marker's, kept as
+      // written as without the splice.
+      {LK::Cpp, ">>>> //\\\n", ">>>> //\\\n"},
+      {LK::CSharp, "==== a//\\\n", "==== a//\\\n"},
       // Nor before a trailing comment there, which stays out of the
       // alignment with the comment above.
       {LK::Cpp, ">>>>//\na", ">>>>//\n    a"},
