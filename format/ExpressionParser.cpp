@@ -283,15 +283,16 @@ void ExpressionParser::next(bool SkipPastLeadingComments) {
     Current = Current->Next;
     ++Position;
   }
-  // In protocol buffers and text protos any comment after a token on its
-  // line is passed: whether the input breaks after a block comment must not
-  // decide the parentheses there, where the layout breaks before entries
-  // and the next run would find the comment trailing.
+  // In protocol buffers and text protos every comment is passed: where the
+  // input breaks around a block comment must not decide the parentheses
+  // there, as the layout breaks before entries and the next run would find
+  // the comment trailing, or starting its line.
+  bool ProtoLike =
+      Style.Language == LK::TextProto || Style.Language == LK::Proto;
   while (Current &&
-         (Current->NewlinesBefore == 0 || SkipPastLeadingComments) &&
-         (Current->isTrailingComment() ||
-          (Current->is(tok::comment) && Current->NewlinesBefore == 0 &&
-           (Style.Language == LK::TextProto || Style.Language == LK::Proto)))) {
+         ((ProtoLike && Current->is(tok::comment)) ||
+          ((Current->NewlinesBefore == 0 || SkipPastLeadingComments) &&
+           Current->isTrailingComment()))) {
     Current = Current->Next;
     ++Position;
   }

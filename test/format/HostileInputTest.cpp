@@ -448,6 +448,8 @@ TEST(HostileInputTest, WhatTheInputLayoutDecidesTheOutputKeeps) {
       // the next entry.
       {LK::TextProto, "a:a:/**/a{}", "a :\na : /**/\na {}"},
       {LK::TextProto, ">a:/**/a:,a", ">\na : /**/\na :,\n    a"},
+      // Nor on whether the comment starts its line.
+      {LK::TextProto, "a:a:\n/**/a{", "a :\na :\n/**/\na {"},
       // The first token after block comments that start a line stays on
       // their line even where the layout would break before it: broken
       // off, the comments would stand on a line of their own next time.
