@@ -653,7 +653,9 @@ void UnwrappedLineParser::distributeSomeComments(
   // comments that introduce that token, even if it would continue the
   // section of the line before.
   size_t StartOfTrail = Comments.size();
-  if (NextTok)
+  // The end of the input is no token that comments introduce; its column
+  // is only where the last line ends.
+  if (NextTok && NextTok->isNot(tok::end_of_file))
     for (size_t I = 1; I < Comments.size(); ++I)
       if (Comments[I]->OriginalColumn == NextTok->OriginalColumn) {
         StartOfTrail = I;

@@ -711,7 +711,11 @@ TEST(HostileInputTest, WhatTheInputLayoutDecidesTheOutputKeepsUnderAnyStyle) {
       {"BasedOnStyle: GNU", "for\n//\n  ]", "for\n  //\n  ]"},
       // A comment below one kept left of a section goes where that one
       // went: right of it the next run reads it as continuing it.
-      {"BasedOnStyle: Chromium", "{//\n  //\n//", "{  //\n//\n//"},
+      {"BasedOnStyle: Google", "if//\n//\n\t//\n //\n0",
+       "if  //\n//\n//\n//\n0"},
+      // A comment at the column where the input ends begins no comments of
+      // the end: it continues the section there as anywhere.
+      {"BasedOnStyle: Chromium", "{//\n  //\n//", "{  //\n   //\n   //"},
       // One alone on its line below a continuing comment alone on its own
       // comes left to their column, as the next run, reading it as
       // continuing there, brings it.
