@@ -58,6 +58,15 @@ static bool isCppOrObjC(const FormatStyle &Style) {
   return Style.Language == LK::Cpp || Style.Language == LK::ObjC;
 }
 
+/// Whether Tok is a trailing comment that the operands after it do not
+/// line up with. A one-line block comment counts as an operand there: the
+/// layout may break after one the input does not, and the next run,
+/// reading it as trailing, must lay out alike.
+static bool endsLineAsTrailingComment(const FormatToken &Tok) {
+  return Tok.isTrailingComment() &&
+         (Tok.isNot(TokenType::BlockComment) || Tok.IsMultiline);
+}
+
 /// Current itself, or the first later token that is no comment (Current
 /// when there is none).
 static const FormatToken &nextNonComment(const FormatToken &Current) {
@@ -1323,7 +1332,7 @@ void ContinuationIndenter::moveStatePastFakeLParens(LineState &State,
       NewParenState.AvoidBinPacking = false;
 
     // Operands line up with the first one.
-    if (!Current.isTrailingComment() &&
+    if (!endsLineAsTrailingComment(Current) &&
         (Style.AlignOperands || Level < prec::Assignment) &&
         (!Previous || Previous->isNot(tok::keyword_return) ||
          (Style.Language != LK::Java && Level > prec::Unknown)) &&
@@ -1343,7 +1352,7 @@ void ContinuationIndenter::moveStatePastFakeLParens(LineState &State,
     // Conditionals and nested binary expressions indent their continuation.
     if (Level == prec::Conditional ||
         (!SkipFirstExtraIndent && Level > prec::Assignment &&
-         !Current.isTrailingComment()))
+         !endsLineAsTrailingComment(Current)))
       NewParenState.Indent += Style.ContinuationIndentWidth;
 
     if ((Previous && !Previous->opensScope()) || Level != prec::Comma)

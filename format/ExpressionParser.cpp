@@ -286,13 +286,17 @@ void ExpressionParser::next(bool SkipPastLeadingComments) {
   // In protocol buffers and text protos every comment is passed: where the
   // input breaks around a block comment must not decide the parentheses
   // there, as the layout breaks before entries and the next run would find
-  // the comment trailing, or starting its line.
+  // the comment trailing, or starting its line. Elsewhere a one-line block
+  // comment stays an operand's start even where a line break follows it,
+  // for the same reason: the layout may break after one the input does not.
   bool ProtoLike =
       Style.Language == LK::TextProto || Style.Language == LK::Proto;
   while (Current &&
          ((ProtoLike && Current->is(tok::comment)) ||
           ((Current->NewlinesBefore == 0 || SkipPastLeadingComments) &&
-           Current->isTrailingComment()))) {
+           Current->isTrailingComment() &&
+           (Current->isNot(TokenType::BlockComment) ||
+            Current->IsMultiline)))) {
     Current = Current->Next;
     ++Position;
   }

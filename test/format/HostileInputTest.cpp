@@ -350,6 +350,13 @@ TEST(HostileInputTest, WhatTheInputLayoutDecidesTheOutputKeeps) {
        "bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb;\n",
        "x = a\n    /*a*/\n        bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb"
        "bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb;\n"},
+      // A one-line block comment starting an operand starts it also where
+      // a line break follows it, as when the layout breaks there.
+      {LK::Cpp,
+       "x = a < /*a*/ << bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb"
+       "bbbbbbbbbbbbbbbbbbbbbbbbbbbbbb;\n",
+       "x = a <\n    /*a*/\n        << bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb"
+       "bbbbbbbbbbbbbbbbbbbbbbbbbbbbbb;\n"},
       {LK::Cpp, " >>>>\n\na", "> >>>\n\n    a"},
       // Breaks the spelling forbade are allowed once the blank is in, as
       // the next run, reading the blank, allows them.
