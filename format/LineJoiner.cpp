@@ -568,6 +568,11 @@ unsigned LineJoiner::tryMergeSimpleBlock(LineIter I, LineIter E,
       return 0;
     if (I + 2 == E || I[2]->Type == LineType::Invalid)
       return 0;
+    // The block's lines stay inside the directive they are in, or outside
+    // every one: a "}" after a macro's body is not the body's.
+    if (I[2]->InPPDirective != Line.InPPDirective ||
+        (I[2]->InPPDirective && I[2]->First->HasUnescapedNewline))
+      return 0;
     if (I[2]->InPPDirective && I + 3 != E && !I[3]->First->HasUnescapedNewline &&
         !I[3]->First->is(tok::end_of_file))
       Limit = Limit >= 2 ? Limit - 2 : 0;

@@ -643,6 +643,10 @@ TEST(HostileInputTest, WhatTheInputLayoutDecidesTheOutputKeepsUnderAnyStyle) {
       // before it is spaced as the trailing comment the next run finds.
       {"BasedOnStyle: Google", "#a\\\\\n//", "#a\\  //"},
       {"BasedOnStyle: Google", "#\\\\\n//", "#\\ //"},
+      // Nor is a "}" after a macro's body merged into the body's block,
+      // where it would belong to the macro.
+      {"BasedOnStyle: Google", "#define B {a\n}\n",
+       "#define B \\\n  {       \\\n    a\n}\n"},
       // A directive is not merged onto the line of code before it, where its
       // '#' would not start a line.
       {"BasedOnStyle: Google", "{\n#define a}a",
