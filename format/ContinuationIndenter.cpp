@@ -1059,7 +1059,13 @@ unsigned ContinuationIndenter::getNewLineColumn(const LineState &State) {
   if (Previous.is(tok::comma) && Top.VariablePos != 0)
     return Top.VariablePos;
 
-  // 14. After templates and annotations, and unindented function names.
+  // 14. After templates and annotations, and unindented function names. A
+  //     leading annotation the line breaks after ends the statement's first
+  //     line: the next run reads it as a line of its own, and what follows
+  //     at the statement's start.
+  if (P && P->is(TokenType::FunctionAnnotationRParen) &&
+      Current.NestingLevel == 0)
+    return State.FirstIndent;
   if ((P && (P->ClosesTemplateDeclaration ||
              P->isOneOf(TokenType::AttributeParen, TokenType::AttributeSquare,
                         TokenType::FunctionAnnotationRParen,

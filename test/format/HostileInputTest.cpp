@@ -528,7 +528,8 @@ TEST(HostileInputTest, NoCommentCutWidensWhatIsLeft) {
 
 // Without a column limit an Objective-C message breaks its selector parts
 // where the input broke inside it; a break before its '[' is the line's,
-// or the first run's break there would break the parts on the next.
+// or the first run's break there would break the parts on the next. Such
+// a style also breaks after a leading annotation.
 TEST(HostileInputTest, AMessageBreaksWhereItsInputBrokeInsideIt) {
   const struct {
     const char *Input, *Expected;
@@ -536,6 +537,10 @@ TEST(HostileInputTest, AMessageBreaksWhereItsInputBrokeInsideIt) {
       {"-[a:a:]", "-\n    [a:a:\n]"},
       {"y =\n    [a b:c d:e];\n", "y =\n    [a b:c d:e];\n"},
       {"x = [a b:c\n d:e];\n", "x = [a b:c\n       d:e];\n"},
+      // What follows a leading annotation the line breaks after starts
+      // where the statement starts: the next run reads the annotation as a
+      // line of its own.
+      {"M(())a>", "M(())\na >"},
   };
   FormatStyle Style;
   ASSERT_TRUE(getPredefinedStyle("WebKit", LK::ObjC, &Style));
