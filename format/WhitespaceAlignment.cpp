@@ -521,9 +521,12 @@ void WhitespaceManager::alignTrailingComments() {
         bool NewSame = NewColumn == NewNextColumn;
         bool NewDeeper =
             !AtEnd && NewColumn == NewNextColumn + Style.IndentWidth;
+        // Nor may it join a sequence at its own column, where the next
+        // run finds it standing with that code.
         WasAlignedWithNextLine =
             (CommentColumn == NextColumn && (NewSame || NewDeeper)) ||
-            (CommentColumn == NextColumn + Style.IndentWidth && NewDeeper);
+            (CommentColumn == NextColumn + Style.IndentWidth && NewDeeper) ||
+            ((NewSame || NewDeeper) && ChangeMinColumn >= MinColumn);
       }
     }
 

@@ -720,8 +720,11 @@ TEST(HostileInputTest, WhatTheInputLayoutDecidesTheOutputKeepsUnderAnyStyle) {
       // counts only if kept so, and the end of the input has nothing one
       // indent deeper; a column the alignment gave matches by chance.
       {"BasedOnStyle: Microsoft", "0//\n//\n", "0 //\n  //\n"},
-      {"BasedOnStyle: GNU", "a//\n/**/-/**/",
-       "a     //\n      /**/\n    - /**/"},
+      {"BasedOnStyle: GNU", "a//\n/**/-/**/", "a //\n    /**/\n    - /**/"},
+      // Nor one that the layout puts at the next code's column and that
+      // would join the sequence above there: the next run finds it with
+      // that code, and the sequence would go back.
+      {"BasedOnStyle: Microsoft", "a{//\n //\n0", "a\n{ //\n    //\n    0"},
       // A comment at the column of a line left as written keeps its own
       // level: that line stays where it is whatever its level.
       {"BasedOnStyle: GNU", "for\n//\n  ]", "for\n  //\n  ]"},
