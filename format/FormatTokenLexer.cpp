@@ -517,9 +517,16 @@ void FormatTokenLexer::tryMergePreviousTokens() {
       return;
     if (tryMergeTokens(JSRightArrow, TokenType::FatArrow))
       return;
-    if (tryMergeTokens(JSExponentiation, TokenType::JsExponentiation))
+    // Only a single '*' starts an exponentiation: a merged "**" keeps the
+    // kind of a star, and merging it again would make "***", which the
+    // next run, seeing "***=" after it, would split otherwise.
+    bool SingleStarBefore = Tokens.size() >= 2 &&
+                            Tokens[Tokens.size() - 2]->TokenText == "*";
+    if (SingleStarBefore &&
+        tryMergeTokens(JSExponentiation, TokenType::JsExponentiation))
       return;
-    if (tryMergeTokens(JSExponentiationEqual,
+    if (SingleStarBefore &&
+        tryMergeTokens(JSExponentiationEqual,
                        TokenType::JsExponentiationEqual)) {
       Tokens.back()->Tok.setKind(tok::star_equal);
       return;

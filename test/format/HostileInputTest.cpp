@@ -52,6 +52,8 @@ TEST(HostileInputTest, TokensThatWouldJoinKeepTheirSpace) {
       // ".." and "." spells "...".
       {LK::Cpp, "x = a .. .b;", "x = a.. .b;"},
       {LK::Java, "y = a< . ..;", "y = a <. ..;"},
+      // A JavaScript "**" takes in no third star.
+      {LK::JavaScript, "a*** =>", "a *** =>"},
       // Split template closers are no such pair: they may meet.
       {LK::Cpp, "vector<vector<int> > v;", "vector<vector<int>> v;"},
   };
