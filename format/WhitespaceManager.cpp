@@ -224,14 +224,18 @@ void WhitespaceManager::keepLinesThatMustNotBreak() {
     C.NewlinesBefore = 0;
     // The end of the text needs no space, and a space there would be gone
     // on the next run. A line comment joined there ends the line: the next
-    // run spaces it as a trailing comment, unless the backslash stands in
-    // a directive's keyword place, after which it reads the line no further.
-    bool AfterDirectiveHash = Before && Before->Previous &&
-                              Before->Previous->is(tok::hash) &&
-                              !Before->Previous->Previous;
+    // run spaces it as a trailing comment, unless the line is a directive
+    // whose keyword place holds no word (the backslash, a line number),
+    // which the next run reads no further.
+    const FormatToken *LineStart = Before;
+    while (LineStart && LineStart->Previous)
+      LineStart = LineStart->Previous;
+    bool UnreadDirective = LineStart && LineStart->is(tok::hash) &&
+                           LineStart->Next &&
+                           !LineStart->Next->getIdentifierInfo();
     if (Tok.is(tok::end_of_file))
       C.Spaces = 0;
-    else if (Tok.is(TokenType::LineComment) && !AfterDirectiveHash)
+    else if (Tok.is(TokenType::LineComment) && !UnreadDirective)
       C.Spaces = static_cast<int>(Style.SpacesBeforeTrailingComments);
     else
       C.Spaces = 1;

@@ -650,6 +650,7 @@ TEST(HostileInputTest, WhatTheInputLayoutDecidesTheOutputKeepsUnderAnyStyle) {
       // before it is spaced as the trailing comment the next run finds.
       {"BasedOnStyle: Google", "#a\\\\\n//", "#a\\  //"},
       {"BasedOnStyle: Google", "#\\\\\n//", "#\\ //"},
+      {"BasedOnStyle: Google", "#0\\\\\n//", "# 0\\ //"},
       // Nor is a "}" after a macro's body merged into the body's block,
       // where it would belong to the macro.
       {"BasedOnStyle: Google", "#define B {a\n}\n",
