@@ -114,15 +114,15 @@ bool wouldJoin(const FormatToken &L, const FormatToken &R) {
       Joined[N++] = Tok->TokenText[I];
   }
   oxil::StringRef Text(Joined, N);
-  size_t Start = 0;
-  for (size_t I = NumTail; I-- > 0;) {
+  // Inside a token merged from several ("?." of JavaScript) the raw lexer
+  // may start one anywhere, so every start counts.
+  for (size_t Start = 0; Start != TailSize; ++Start) {
     oxil::StringRef From = Text.substr(Start);
     for (const char *Op : LongPunctuators) {
       oxil::StringRef P(Op);
       if (Start + P.size() > TailSize && From.startswith(P))
         return true;
     }
-    Start += Tail[I]->TokenText.size();
   }
   return false;
 }

@@ -54,6 +54,9 @@ TEST(HostileInputTest, TokensThatWouldJoinKeepTheirSpace) {
       {LK::Java, "y = a< . ..;", "y = a <. ..;"},
       // A JavaScript "**" takes in no third star.
       {LK::JavaScript, "a*** =>", "a *** =>"},
+      // A token merged from several may join from inside it: "?.*" reads
+      // "?" ".*".
+      {LK::JavaScript, "?. *<", "?. * <"},
       // Split template closers are no such pair: they may meet.
       {LK::Cpp, "vector<vector<int> > v;", "vector<vector<int>> v;"},
   };
