@@ -2,7 +2,8 @@
 //
 // A text lexed into format tokens under a style, with the environment and
 // the lexer kept alive, and a printer that turns the tokens into one line so
-// that test tables can hold the expected tokens as plain strings.
+// that test tables can hold the expected tokens as plain strings; and a
+// consumer that keeps the lines the parser gives, run by run.
 //
 //===----------------------------------------------------------------------===//
 
@@ -14,9 +15,11 @@
 #include "format/FormatToken.h"
 #include "format/FormatTokenLexer.h"
 #include "format/TokenAnalyzer.h"
+#include "format/UnwrappedLineParser.h"
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace quorl {
 namespace format {
@@ -107,6 +110,21 @@ inline std::string describe(oxil::ArrayRef<FormatToken *> Tokens) {
   }
   return Out;
 }
+
+/// Collects the lines as the parser gives them, a list per run; a closing
+/// line reported after its block's opening line is linked to it.
+class LineCollector : public UnwrappedLineConsumer {
+public:
+  void consumeUnwrappedLine(const UnwrappedLine &Line) override {
+    Runs.back().push_back(Line);
+  }
+  void setMatchingClosingBlockLine(size_t Line, size_t ClosingLine) override {
+    Runs.back().at(Line).MatchingClosingBlockLineIndex = ClosingLine;
+  }
+  void finishRun() override { Runs.emplace_back(); }
+
+  std::vector<std::vector<UnwrappedLine>> Runs{1};
+};
 
 } // namespace tokentest
 } // namespace format

@@ -498,18 +498,7 @@ std::string dumpLine(const UnwrappedLine &Line) {
   return Out;
 }
 
-/// Collects the lines as the parser gives them.
-class CollectingConsumer : public UnwrappedLineConsumer {
-public:
-  void consumeUnwrappedLine(const UnwrappedLine &Line) override {
-    Runs.back().push_back(Line);
-  }
-  void setMatchingClosingBlockLine(size_t Line, size_t ClosingLine) override {
-    Runs.back().at(Line).MatchingClosingBlockLineIndex = ClosingLine;
-  }
-  void finishRun() override { Runs.emplace_back(); }
-  std::vector<std::vector<UnwrappedLine>> Runs{1};
-};
+using CollectingConsumer = tokentest::LineCollector;
 
 // The frame stores a line whose tokens follow one another in the text as a
 // range of it, and others token by token (a line a directive interrupts,

@@ -8,6 +8,8 @@
 //
 //===----------------------------------------------------------------------===//
 
+#include "FormatTokenTestSupport.h"
+
 #include "format/FormatStyle.h"
 #include "format/FormatTokenLexer.h"
 #include "format/TokenAnalyzer.h"
@@ -27,18 +29,7 @@ using LK = FormatStyle::LanguageKind;
 
 namespace {
 
-class Collector : public UnwrappedLineConsumer {
-public:
-  void consumeUnwrappedLine(const UnwrappedLine &Line) override {
-    Runs.back().push_back(Line);
-  }
-  void setMatchingClosingBlockLine(size_t Line, size_t ClosingLine) override {
-    Runs.back().at(Line).MatchingClosingBlockLineIndex = ClosingLine;
-  }
-  void finishRun() override { Runs.emplace_back(); }
-
-  std::vector<std::vector<UnwrappedLine>> Runs{1};
-};
+using Collector = tokentest::LineCollector;
 
 // One input lexed and parsed; the tokens live as long as this does.
 struct Parsed {
