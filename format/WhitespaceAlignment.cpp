@@ -192,6 +192,18 @@ bool isLineComment(const FormatToken &Tok) {
   return Tok.is(tok::comment) && !Tok.TokenText.startswith("/*");
 }
 
+/// Whether the unwrapped line ending at Tok holds code before it and a
+/// place up to Tok where the layout may or may not break: a line the
+/// layout can lay out only one way comes out the same whatever it prices.
+bool codeLineWithChoice(const FormatToken &Tok) {
+  bool Code = false, Choice = false;
+  for (const FormatToken *T = &Tok; T->Previous; T = T->Previous) {
+    Code |= T->Previous->isNot(tok::comment);
+    Choice |= T->CanBreakBefore && !T->MustBreakBefore;
+  }
+  return Code && Choice;
+}
+
 // Whether C is the value of a "#define": after the name of an object-like
 // macro (one space), or after the ")" of a function-like macro's parameters.
 bool isMacroValue(const Change &C) {
@@ -405,6 +417,32 @@ bool WhitespaceManager::isCommentPragma(
   return Pragmas->match(Content);
 }
 
+unsigned WhitespaceManager::maxCommentColumn(unsigned I) const {
+  const Change &C = Changes[I];
+  unsigned E = Changes.size();
+  // The last change has no length. When it is a comment and not the end
+  // of the file (the lines after it were laid out by an earlier run), its
+  // own width bounds it, or aligning would push it past the limit.
+  unsigned Length = C.TokenLength;
+  if (I + 1 == E)
+    Length = lengthToEndOfLine(C);
+  unsigned MaxColumn;
+  if (Style.ColumnLimit == 0)
+    MaxColumn = UINT_MAX;
+  else if (Style.ColumnLimit >= Length)
+    MaxColumn = Style.ColumnLimit - Length;
+  else
+    MaxColumn = C.StartOfTokenColumn;
+  // A comment of an untouched line cannot move, nor one that a blank
+  // would part from tokens spelling a conflict marker.
+  if (!C.CreateReplacement || followsConflictMarkerSpelling(Changes, I))
+    MaxColumn = C.StartOfTokenColumn;
+  // Leave room for the escaped newline after the comment.
+  if (I + 1 != E && Changes[I + 1].ContinuesPPDirective)
+    MaxColumn -= 2;
+  return MaxColumn;
+}
+
 void WhitespaceManager::alignTrailingComments() {
   unsigned MinColumn = 0;
   unsigned MaxColumn = UINT_MAX;
@@ -429,26 +467,7 @@ void WhitespaceManager::alignTrailingComments() {
       continue;
 
     unsigned ChangeMinColumn = C.StartOfTokenColumn;
-    // The last change has no length. When it is a comment and not the end
-    // of the file (the lines after it were laid out by an earlier run), its
-    // own width bounds it, or aligning would push it past the limit.
-    unsigned Length = C.TokenLength;
-    if (I + 1 == E)
-      Length = lengthToEndOfLine(C);
-    unsigned ChangeMaxColumn;
-    if (Style.ColumnLimit == 0)
-      ChangeMaxColumn = UINT_MAX;
-    else if (Style.ColumnLimit >= Length)
-      ChangeMaxColumn = Style.ColumnLimit - Length;
-    else
-      ChangeMaxColumn = ChangeMinColumn;
-    // A comment of an untouched line cannot move, nor one that a blank
-    // would part from tokens spelling a conflict marker.
-    if (!C.CreateReplacement || followsConflictMarkerSpelling(Changes, I))
-      ChangeMaxColumn = ChangeMinColumn;
-    // Leave room for the escaped newline after the comment.
-    if (I + 1 != E && Changes[I + 1].ContinuesPPDirective)
-      ChangeMaxColumn -= 2;
+    unsigned ChangeMaxColumn = maxCommentColumn(I);
 
     // Unless comments are reflowed (which lines a section up itself), a
     // comment on its own line right below a trailing comment may come left
@@ -565,6 +584,33 @@ void WhitespaceManager::alignTrailingComments() {
          Changes[NextNonComment].StartOfTokenColumn != C.StartOfTokenColumn) &&
         readAsContinuing(I, Pragmas);
 
+    // Alone on its line below a code line's trailing line comment, not
+    // continuing its section, it would join that comment's sequence, where
+    // the next run reads it, and the comments continuing its own section,
+    // as continuing that one: part of the code line, whose layout the next
+    // run chooses pricing them there. Where one of them would pass the
+    // limit at the sequence's column, that choice may differ from this
+    // run's; it stays at its own column instead.
+    bool SectionPassesLimit = false;
+    if (I > 0 && C.NewlinesBefore == 1 && !C.Tok->Previous &&
+        !C.Tok->ContinuesLineCommentSection && isLineComment(*C.Tok) &&
+        Changes[I - 1].IsTrailingComment &&
+        isLineComment(*Changes[I - 1].Tok) &&
+        codeLineWithChoice(*Changes[I - 1].Tok)) {
+      unsigned Column = std::max(MinColumn, JoinMinColumn);
+      for (unsigned J = I + 1;
+           J != E && Changes[J].NewlinesBefore == 1 &&
+           Changes[J].IsTrailingComment &&
+           Changes[J].Tok->ContinuesLineCommentSection &&
+           isLineComment(*Changes[J].Tok);
+           ++J) {
+        if (maxCommentColumn(J) < Column) {
+          SectionPassesLimit = true;
+          break;
+        }
+      }
+    }
+
     // A comment continuing the section above that starts a sequence of its
     // own keeps a column where the next run reads it as continuing. The
     // line above is measured once the sequence ending there is aligned:
@@ -587,7 +633,8 @@ void WhitespaceManager::alignTrailingComments() {
                JoinMinColumn > MaxColumn || ChangeMaxColumn < MinColumn ||
                (C.NewlinesBefore == 1 && I > 0 &&
                 !Changes[I - 1].IsTrailingComment) ||
-               WasAlignedWithNextLine || AfterDirective || KeepOutOfSection) {
+               WasAlignedWithNextLine || AfterDirective || KeepOutOfSection ||
+               SectionPassesLimit) {
       alignTrailingComments(StartOfSequence, I, MinColumn);
       unsigned OwnMinColumn = ownMinColumn();
       MinColumn = OwnMinColumn;

@@ -149,6 +149,8 @@ private:
   /// the line below the line comment of Changes[Last] as continuing its
   /// section; UINT_MAX where that is not known or a directive decides.
   unsigned sectionContinueColumn(unsigned Last) const;
+  /// The rightmost column the trailing comment of Changes[I] may move to.
+  unsigned maxCommentColumn(unsigned I) const;
   /// Whether the next run's parser reads the line comment of Changes[I],
   /// where it is laid out, as continuing the section of the line comment
   /// of Changes[I - 1]; never where that column is 0 (nothing stands left

@@ -712,6 +712,23 @@ TEST(HostileInputTest, WhatTheInputLayoutDecidesTheOutputKeepsUnderAnyStyle) {
        "a00000000a00000000a0000000\n#",
        "aaaaa  //\n       //\n       //0aaa0aaaaaa00000000a00000000"
        "a00000000a00000000a00000000a00000000a0000000\n#"},
+      // Comments below a trailing comment, not continuing its section, do
+      // not join its sequence where one of them would pass the limit at
+      // its column and the line above could be laid out otherwise: the
+      // next run reads them as continuing and chooses that layout pricing
+      // them there.
+      {"BasedOnStyle: Google",
+       "{a\n\naaaaaaa-*-===//\n//\n//"
+       "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa",
+       "{\n  a\n\n          aaaaaaa - * -= ==  //\n  //\n  //"
+       "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"},
+      {"BasedOnStyle: Google",
+       "void f() {\n  x = aaaaaaaaaaaaaaaaaaaaa + bbbbbbbbbbbbbbbbbbbbbbb + "
+       "ccccccccccccccc  // c\n// d\n"
+       "// eeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeee",
+       "void f() {\n  x = aaaaaaaaaaaaaaaaaaaaa + bbbbbbbbbbbbbbbbbbbbbbb + "
+       "ccccccccccccccc  // c\n  // d\n"
+       "  // eeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeee"},
       // A level whose line may not break still lets a comment continuing
       // the section start its own line: else only the run that finds the
       // comment joined to the line would break before the colon instead.
