@@ -348,7 +348,9 @@ void WhitespaceManager::alignConsecutiveAssignments() {
       Changes, /*StartAt=*/0);
 }
 
-unsigned WhitespaceManager::sectionContinueColumn(unsigned Last) const {
+unsigned WhitespaceManager::sectionContinueColumn(
+    unsigned Last, std::unique_ptr<oxil::Regex> &Pragmas,
+    bool *FromBrace) const {
   // The line's tokens backwards from Changes[Last], each found among the
   // changes before it.
   unsigned LineStartColumn = UINT_MAX;
@@ -391,8 +393,22 @@ unsigned WhitespaceManager::sectionContinueColumn(unsigned Last) const {
   // the layout leaves inside a line starts none in the next run.
   if (Tok->is(tok::hash) && StartsOutputLine)
     return UINT_MAX;
-  if (BraceColumn != UINT_MAX)
+  // A line of comments that the next run reads as continuing the section
+  // above goes into the line of that section: a '{' there that a line
+  // comment follows decides for them too.
+  if (BraceColumn == UINT_MAX && isLineComment(*Tok) && J > 0 &&
+      Changes[J].Tok == Tok && !Changes[J].IsInsideToken &&
+      Changes[J].NewlinesBefore == 1 && readAsContinuing(J, Pragmas)) {
+    bool AboveFromBrace = false;
+    unsigned Above = sectionContinueColumn(J - 1, Pragmas, &AboveFromBrace);
+    if (AboveFromBrace)
+      BraceColumn = Above - 1;
+  }
+  if (BraceColumn != UINT_MAX) {
+    if (FromBrace)
+      *FromBrace = true;
     return BraceColumn + 1;
+  }
   return LineStartColumn + (LineStartIsComment ? 0 : 1);
 }
 
@@ -401,7 +417,7 @@ bool WhitespaceManager::readAsContinuing(
   const Change &C = Changes[I];
   if (!isLineComment(*C.Tok) || !isLineComment(*Changes[I - 1].Tok))
     return false;
-  unsigned Column = sectionContinueColumn(I - 1);
+  unsigned Column = sectionContinueColumn(I - 1, Pragmas);
   if (Column == UINT_MAX || Column == 0 || C.StartOfTokenColumn < Column)
     return false;
   return !isCommentPragma(C, Pragmas);
@@ -502,7 +518,7 @@ void WhitespaceManager::alignTrailingComments() {
         isLineComment(*Changes[I - 1].Tok) &&
         (NextNonComment == E ||
          Changes[NextNonComment].StartOfTokenColumn != C.StartOfTokenColumn)) {
-      unsigned Column = sectionContinueColumn(I - 1);
+      unsigned Column = sectionContinueColumn(I - 1, Pragmas);
       if (Column != UINT_MAX && MinColumn >= Column &&
           !isCommentPragma(C, Pragmas))
         JoinMinColumn = 0;
@@ -619,7 +635,7 @@ void WhitespaceManager::alignTrailingComments() {
       if (I == 0 || !C.CreateReplacement || C.NewlinesBefore != 1 ||
           !C.Tok->ContinuesLineCommentSection)
         return ChangeMinColumn;
-      unsigned Column = sectionContinueColumn(I - 1);
+      unsigned Column = sectionContinueColumn(I - 1, Pragmas);
       return Column == UINT_MAX ? ChangeMinColumn
                                 : std::max(ChangeMinColumn, Column);
     };
@@ -660,7 +676,7 @@ void WhitespaceManager::alignTrailingComments() {
       SectionColumn = Changes[I - 1].StartOfTokenColumn - 1;
       MinColumn = MaxColumn = SectionColumn;
     } else if (KeepOutOfSection) {
-      SectionColumn = sectionContinueColumn(I - 1) - 1;
+      SectionColumn = sectionContinueColumn(I - 1, Pragmas) - 1;
       MinColumn = MaxColumn = SectionColumn;
     } else if (SectionColumn != UINT_MAX && C.NewlinesBefore == 1 &&
                (C.Tok->ContinuesLineCommentSection ||

@@ -148,7 +148,11 @@ private:
   /// The column from which the next run's parser reads a line comment on
   /// the line below the line comment of Changes[Last] as continuing its
   /// section; UINT_MAX where that is not known or a directive decides.
-  unsigned sectionContinueColumn(unsigned Last) const;
+  /// FromBrace, when given, is set where a '{' that a line comment follows
+  /// decides it.
+  unsigned sectionContinueColumn(unsigned Last,
+                                 std::unique_ptr<oxil::Regex> &Pragmas,
+                                 bool *FromBrace = nullptr) const;
   /// The rightmost column the trailing comment of Changes[I] may move to.
   unsigned maxCommentColumn(unsigned I) const;
   /// Whether the next run's parser reads the line comment of Changes[I],

@@ -729,6 +729,16 @@ TEST(HostileInputTest, WhatTheInputLayoutDecidesTheOutputKeepsUnderAnyStyle) {
        "void f() {\n  x = aaaaaaaaaaaaaaaaaaaaa + bbbbbbbbbbbbbbbbbbbbbbb + "
        "ccccccccccccccc  // c\n  // d\n"
        "  // eeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeee"},
+      // A comment line that joins the sequence of a trailing comment after
+      // '{' goes into that line in the next run, where the brace decides
+      // the column the comments continuing it must keep.
+      {"BasedOnStyle: Google",
+       "aa{//\n//\n//"
+       "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"
+       "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa",
+       "aa {  //\n      //\n    //"
+       "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"
+       "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"},
       // A level whose line may not break still lets a comment continuing
       // the section start its own line: else only the run that finds the
       // comment joined to the line would break before the colon instead.
