@@ -661,6 +661,10 @@ bool TokenAnnotator::spaceRequiredBefore(const AnnotatedLine &Line,
 
   // Rule 16: two closing angles.
   if (Left.is(tok::greater) && Right.is(tok::greater)) {
+    // A merged ">>>=" written after a '>' reads ">>" ">>=" next run: the
+    // lexer pairs a run of '>' from its start.
+    if (Right.TokenText.size() > 1)
+      return true;
     if (Style.Language == LK::TextProto ||
         (Style.Language == LK::Proto && Left.is(TokenType::DictLiteral)))
       return !Style.Cpp11BracedListStyle;

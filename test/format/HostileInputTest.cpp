@@ -57,6 +57,9 @@ TEST(HostileInputTest, TokensThatWouldJoinKeepTheirSpace) {
       // A token merged from several may join from inside it: "?.*" reads
       // "?" ".*".
       {LK::JavaScript, "?. *<", "?. * <"},
+      // A run of '>' is paired from its start: a '>' before a merged
+      // ">>>=" keeps a blank, or ">>>>=" reads ">>" ">>=".
+      {LK::Java, "a<>>>>>=", "a<> > >>>="},
       // Split template closers are no such pair: they may meet.
       {LK::Cpp, "vector<vector<int> > v;", "vector<vector<int>> v;"},
   };
