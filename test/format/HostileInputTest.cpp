@@ -806,4 +806,31 @@ TEST(HostileInputTest, WhatTheInputLayoutDecidesTheOutputKeepsUnderAnyStyle) {
   }
 }
 
+// The same for the languages other than C++, under the style named.
+TEST(HostileInputTest,
+     WhatTheInputLayoutDecidesTheOutputKeepsInOtherLanguages) {
+  const struct {
+    LK Language;
+    const char *StyleName, *Input, *Expected;
+  } Cases[] = {
+      // A line comment ending the line may start the next line without
+      // the operand before it wrapping too: the next run finds it there,
+      // where it may break.
+      {LK::JavaScript, "Google",
+       "&&a!//aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"
+       "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa",
+       "&& a!\n    //aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"
+       "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"},
+  };
+  for (const auto &C : Cases) {
+    SCOPED_TRACE(C.Input);
+    FormatStyle Style;
+    ASSERT_TRUE(getPredefinedStyle(C.StyleName, C.Language, &Style));
+    Style.ReflowComments = false;
+    std::string Once = formattest::formatWhole(C.Input, Style);
+    EXPECT_EQ(C.Expected, Once);
+    EXPECT_EQ(Once, formattest::formatWhole(Once, Style));
+  }
+}
+
 } // namespace
