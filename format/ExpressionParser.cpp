@@ -251,7 +251,13 @@ void ExpressionParser::addFakeParenthesis(FormatToken *Start,
 }
 
 void ExpressionParser::parseConditionalExpr() {
-  while (Current && Current->isTrailingComment())
+  // A one-line block comment starts the operand whether or not a line
+  // break follows it, as in next().
+  bool ProtoLike =
+      Style.Language == LK::TextProto || Style.Language == LK::Proto;
+  while (Current && Current->isTrailingComment() &&
+         (ProtoLike || Current->isNot(TokenType::BlockComment) ||
+          Current->IsMultiline))
     next();
   FormatToken *Start = Current;
   parse(prec::LogicalOr);

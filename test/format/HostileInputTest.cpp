@@ -821,6 +821,14 @@ TEST(HostileInputTest,
        "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa",
        "&& a!\n    //aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"
        "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"},
+      // A one-line block comment after a comma starts the operand after
+      // it also where a line break follows it, as where the layout breaks
+      // after it: the operand's continuation keeps its column.
+      {LK::JavaScript, "GNU",
+       ",/*aaa*/<aaaaaa#aaaaaaaaaaaaaaaaaaaaaaaaaaaaa"
+       "aaaaaaaaaaaaaaaaaaaaaaaaaaaaa\"",
+       ", /*aaa*/\n      < aaaaaa #aaaaaaaaaaaaaaaaaaaaaaaaaaaaa"
+       "aaaaaaaaaaaaaaaaaaaaaaaaaaaaa \""},
   };
   for (const auto &C : Cases) {
     SCOPED_TRACE(C.Input);
