@@ -146,14 +146,19 @@ bool breakWouldEndMacroLine(const AnnotatedLine &Line,
   for (char C : Macro->TokenText)
     if (C >= 'a' && C <= 'z')
       return false;
-  // After a called macro the break stays, unless an increment or decrement
-  // follows: after the call it is postfix, at the start of the next run's
-  // line prefix, and spaced otherwise.
+  // After a called macro read as an annotation the break stays, unless an
+  // increment or decrement follows: after the call it is postfix, at the
+  // start of the next run's line prefix, and spaced otherwise. After one
+  // that is no annotation ("M(x) | y") the next run would end the line
+  // there as well, and start what follows at the statement's column.
   const FormatToken *Paren = Macro->Next;
-  if (Paren && Paren->is(tok::left_paren) && Paren->MatchingParen &&
-      Right.Previous == Paren->MatchingParen)
+  bool AfterCall = Paren && Paren->is(tok::left_paren) &&
+                   Paren->MatchingParen &&
+                   Right.Previous == Paren->MatchingParen;
+  if (AfterCall && (Right.isOneOf(tok::plus_plus, tok::minus_minus) ||
+                    Right.Previous->is(TokenType::FunctionAnnotationRParen)))
     return Right.isOneOf(tok::plus_plus, tok::minus_minus);
-  if (Right.Previous != Macro || Macro->TokenText.size() < 5)
+  if (!AfterCall && (Right.Previous != Macro || Macro->TokenText.size() < 5))
     return false;
   return !Right.isOneOf(
       tok::semicolon, tok::left_brace, tok::left_bracket, tok::period,

@@ -829,6 +829,9 @@ TEST(HostileInputTest,
        "aaaaaaaaaaaaaaaaaaaaaaaaaaaaa\"",
        ", /*aaa*/\n      < aaaaaa #aaaaaaaaaaaaaaaaaaaaaaaaaaaaa"
        "aaaaaaaaaaaaaaaaaaaaaaaaaaaaa \""},
+      // No break after a leading all-caps macro's call that is no
+      // annotation, where the next run would end the line.
+      {LK::ObjC, "WebKit", "M(:)|", "M(\n    :) |"},
   };
   for (const auto &C : Cases) {
     SCOPED_TRACE(C.Input);
