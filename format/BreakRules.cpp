@@ -389,22 +389,6 @@ void TokenAnnotator::calculateFormattingInformation(AnnotatedLine &Line) {
       // merge-conflict marker would make the next run read the line as one.
       if (startsAsConflictMarker(Line, *Prev))
         Current->SpacesRequiredBefore = 0;
-
-      // A trailing comment after an argument that started its own line keeps
-      // that argument on its own line.
-      if (!Current->HasUnescapedNewline) {
-        for (FormatToken *Parameter = Prev; Parameter;
-             Parameter = Parameter->Previous) {
-          if (Parameter->isOneOf(tok::comment, tok::right_brace))
-            break;
-          if (Parameter->Previous && Parameter->Previous->is(tok::comma)) {
-            if (Parameter->Previous->isNot(TokenType::CtorInitializerComma) &&
-                Parameter->HasUnescapedNewline)
-              Parameter->MustBreakBefore = true;
-            break;
-          }
-        }
-      }
     } else if (Current->SpacesRequiredBefore == 0 &&
                spaceRequiredBefore(Line, *Current)) {
       Current->SpacesRequiredBefore = 1;
@@ -434,6 +418,23 @@ void TokenAnnotator::calculateFormattingInformation(AnnotatedLine &Line) {
     // Step 3.3: breaks.
     if (!Current->MustBreakBefore)
       Current->MustBreakBefore = mustBreakBefore(Line, *Current);
+    // A trailing comment after an argument that started its own line keeps
+    // that argument on its own line. Not one that must start a line itself:
+    // the next run finds it there, no longer trailing.
+    if (Current->is(TokenType::LineComment) &&
+        !Current->HasUnescapedNewline && !Current->MustBreakBefore) {
+      for (FormatToken *Parameter = Prev; Parameter;
+           Parameter = Parameter->Previous) {
+        if (Parameter->isOneOf(tok::comment, tok::right_brace))
+          break;
+        if (Parameter->Previous && Parameter->Previous->is(tok::comma)) {
+          if (Parameter->Previous->isNot(TokenType::CtorInitializerComma) &&
+              Parameter->HasUnescapedNewline)
+            Parameter->MustBreakBefore = true;
+          break;
+        }
+      }
+    }
     // Not in JavaScript where the next run would end the statement at that
     // break (an inserted semicolon) and split the line.
     if (!Current->MustBreakBefore && InFunctionDecl &&

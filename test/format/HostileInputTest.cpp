@@ -832,6 +832,10 @@ TEST(HostileInputTest,
       // No break after a leading all-caps macro's call that is no
       // annotation, where the next run would end the line.
       {LK::ObjC, "WebKit", "M(:)|", "M(\n    :) |"},
+      // A trailing comment keeps the argument before it on its own line only
+      // where it stays trailing: one that must start a line does not, as
+      // the next run finds it there.
+      {LK::TextProto, "Google", "{,\na-{#\n}", "{, a - {\n    #\n}"},
   };
   for (const auto &C : Cases) {
     SCOPED_TRACE(C.Input);
