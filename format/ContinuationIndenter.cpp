@@ -197,6 +197,26 @@ int ParenState::compare(const ParenState &Other) const {
   return 0;
 }
 
+uint64_t ParenState::equivalenceHash() const {
+  // Exactly the fields compare() looks at, so that equivalent levels agree.
+  uint64_t Flags = uint64_t(BreakBeforeClosingBrace) |
+                   uint64_t(AvoidBinPacking) << 1 |
+                   uint64_t(BreakBeforeParameter) << 2 |
+                   uint64_t(NoLineBreak) << 3 |
+                   uint64_t(LastOperatorWrapped) << 4 |
+                   uint64_t(ContainsLineBreak) << 5 |
+                   uint64_t(ContainsUnwrappedBuilder) << 6 |
+                   uint64_t(NestedBlockInlined) << 7;
+  uint64_t H = Flags;
+  for (uint64_t Field :
+       {uint64_t(Indent), uint64_t(LastSpace), uint64_t(NestedBlockIndent),
+        uint64_t(FirstLessLess), uint64_t(QuestionColumn), uint64_t(ColonPos),
+        uint64_t(StartOfFunctionCall), uint64_t(StartOfArraySubscripts),
+        uint64_t(CallContinuation), uint64_t(VariablePos)})
+    H = (H ^ Field) * 0x9E3779B97F4A7C15ULL;
+  return H;
+}
+
 bool LineState::operator<(const LineState &Other) const {
   if (NextToken != Other.NextToken)
     return NextToken < Other.NextToken;

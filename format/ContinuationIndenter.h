@@ -19,6 +19,7 @@
 #include "support/StringMap.h"
 #include "support/StringRef.h"
 
+#include <cstdint>
 #include <memory>
 #include <utility>
 
@@ -64,6 +65,8 @@ struct ParenState {
   /// -1, 0 or 1 as this level is less than, equivalent to or greater than
   /// Other in that order.
   int compare(const ParenState &Other) const;
+  /// A hash of the fields compare() reads: equal for equivalent levels.
+  uint64_t equivalenceHash() const;
 
   const FormatToken *Tok; ///< Opener of this level; null for the line.
   unsigned Indent;        ///< Column for a break inside this level.
@@ -146,6 +149,9 @@ public:
   /// so it mostly stops at the first. For sets that only ask whether an
   /// equivalent stack is there.
   int compareInnermostFirst(const ParenStack &Other) const;
+  /// A hash of the size and every level's equivalenceHash(): equal for
+  /// stacks compare() finds equivalent.
+  uint64_t equivalenceHash() const;
 
   /// Walks the levels from the innermost one down, for searches whose
   /// position only ever moves down.

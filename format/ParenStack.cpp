@@ -245,5 +245,15 @@ int ParenStack::compareInnermostFirst(const ParenStack &Other) const {
   return 0;
 }
 
+uint64_t ParenStack::equivalenceHash() const {
+  uint64_t H = Size;
+  if (Size == 0)
+    return H;
+  H = (H ^ Top.equivalenceHash()) * 0x9E3779B97F4A7C15ULL;
+  for (const Entry *E = Below; E; E = E->Below)
+    H = (H ^ E->State.equivalenceHash()) * 0x9E3779B97F4A7C15ULL;
+  return H;
+}
+
 } // namespace format
 } // namespace quorl

@@ -22,7 +22,6 @@
 #include <algorithm>
 #include <climits>
 #include <queue>
-#include <set>
 
 using namespace oxil;
 
@@ -143,29 +142,9 @@ public:
   }
 };
 
-/// An arena-backed allocator for the search's seen-set, so that inserting a
-/// state costs no heap allocation of its own.
-template <typename T> struct ArenaAllocator {
-  using value_type = T;
-  explicit ArenaAllocator(BumpPtrAllocator &Arena) : Arena(&Arena) {}
-  template <typename U>
-  ArenaAllocator(const ArenaAllocator<U> &Other) : Arena(Other.Arena) {}
-  T *allocate(size_t N) {
-    return static_cast<T *>(Arena->Allocate(N * sizeof(T), alignof(T)));
-  }
-  void deallocate(T *, size_t) {}
-  template <typename U> bool operator==(const ArenaAllocator<U> &O) const {
-    return Arena == O.Arena;
-  }
-  template <typename U> bool operator!=(const ArenaAllocator<U> &O) const {
-    return Arena != O.Arena;
-  }
-  BumpPtrAllocator *Arena;
-};
-
 /// The fields of a line state that its order compares before the stack.
-/// States that agree in them form a class; the search's seen-set is kept
-/// as a hash map of classes, each with an ordered set of its stacks.
+/// States that agree in them form a class; the search's seen-set keeps the
+/// classes it met and, per class, the stacks it met, hashed.
 struct StatePrefix {
   const FormatToken *NextToken;
   unsigned Column;
@@ -187,6 +166,17 @@ struct StatePrefix {
       : NextToken(Reserved), Column(0), StartOfLineLevel(0),
         LowestLevelOnLine(0), StartOfStringLiteral(0),
         LineContainsContinuedForLoopSection(false), NoContinuation(false) {}
+
+  uint64_t hash() const {
+    uint64_t H = reinterpret_cast<uintptr_t>(NextToken);
+    for (uint64_t Field :
+         {uint64_t(Column), uint64_t(StartOfLineLevel),
+          uint64_t(LowestLevelOnLine), uint64_t(StartOfStringLiteral),
+          uint64_t(LineContainsContinuedForLoopSection) << 1 |
+              uint64_t(NoContinuation)})
+      H = (H ^ Field) * 0x9E3779B97F4A7C15ULL;
+    return H;
+  }
 
   bool operator==(const StatePrefix &O) const {
     return NextToken == O.NextToken && Column == O.Column &&
@@ -214,14 +204,7 @@ template <> struct DenseMapInfo<quorl::format::StatePrefix> {
     return StatePrefix(TokenInfo::getTombstoneKey());
   }
   static unsigned getHashValue(const StatePrefix &P) {
-    uint64_t H = reinterpret_cast<uintptr_t>(P.NextToken);
-    for (uint64_t Field :
-         {uint64_t(P.Column), uint64_t(P.StartOfLineLevel),
-          uint64_t(P.LowestLevelOnLine), uint64_t(P.StartOfStringLiteral),
-          uint64_t(P.LineContainsContinuedForLoopSection) << 1 |
-              uint64_t(P.NoContinuation)})
-      H = (H ^ Field) * 0x9E3779B97F4A7C15ULL;
-    return unsigned(H >> 32);
+    return unsigned(P.hash() >> 32);
   }
   static bool isEqual(const StatePrefix &A, const StatePrefix &B) {
     return A == B;
@@ -275,23 +258,29 @@ private:
   using QueueType =
       std::priority_queue<QueueItem, SmallVector<QueueItem, 32>, QueueOrder>;
 
-  /// The order of states within a prefix class. There the line states'
-  /// order comes down to their stacks', and the set only asks whether an
-  /// equivalent one is there, so any order with the same equivalent stacks
-  /// gives the same answers; this one mostly stops at the innermost level.
-  struct CompareStacks {
-    bool operator()(const StateNode *A, const StateNode *B) const {
-      return A->State.Stack.compareInnermostFirst(B->State.Stack) < 0;
-    }
+  /// The states met under one hash of prefix and stack, mostly one.
+  struct SeenStacks {
+    StateNode *Node;
+    SeenStacks *Next;
   };
-  using ClassSet =
-      std::set<StateNode *, CompareStacks, ArenaAllocator<StateNode *>>;
+  /// The key of a state's prefix and stack in the seen stacks: a small key
+  /// keeps the map compact, and the chains tell colliding states apart.
+  static uint64_t stackKey(const StatePrefix &Prefix, const ParenStack &Stack) {
+    uint64_t H = (Prefix.hash() ^ Stack.equivalenceHash()) *
+                 0x9E3779B97F4A7C15ULL;
+    H ^= H >> 29;
+    // The two largest values mark the map's empty and removed buckets.
+    return H >= ~uint64_t(1) ? H - 2 : H;
+  }
   /// The seen-set: a state equals an earlier one when both agree in their
   /// prefix and, unless either ignores its stack, in their stacks. Nodes
   /// start ignoring stacks at one point of the search and never stop, so
-  /// from then on a class that exists holds an equal state. Classes that
-  /// only ever met such states have no set.
-  using SeenSet = DenseMap<StatePrefix, ClassSet *>;
+  /// from then on a class that exists holds an equal state. Classes holds
+  /// every class met, Stacks the states met that compare stacks.
+  struct SeenSet {
+    DenseMap<StatePrefix, bool> Classes;
+    DenseMap<uint64_t, SeenStacks *> Stacks;
+  };
 
   void addNextStateToQueue(unsigned Penalty, StateNode *PreviousNode,
                            bool NewLine, unsigned &Count, QueueType &Queue);
@@ -345,21 +334,28 @@ unsigned OptimizingLineFormatter::formatLine(const AnnotatedLine &Line,
     // as one, which bounds the search.
     if (Count > 50000)
       Node->State.IgnoreStackForComparison = true;
-    auto Class = Seen.try_emplace(StatePrefix(Node->State), nullptr);
+    StatePrefix Prefix(Node->State);
+    bool NewClass = Seen.Classes.try_emplace(Prefix, true).second;
     if (Node->State.IgnoreStackForComparison) {
-      if (!Class.second) {
+      if (!NewClass) {
         recycle(Node);
         continue;
       }
     } else {
-      ClassSet *&Stacks = Class.first->second;
-      if (!Stacks)
-        Stacks = new (SetArena.Allocate<ClassSet>())
-            ClassSet(CompareStacks(), ArenaAllocator<StateNode *>(SetArena));
-      if (!Stacks->insert(Node).second) {
+      SeenStacks *&Chain =
+          Seen.Stacks
+              .try_emplace(stackKey(Prefix, Node->State.Stack), nullptr)
+              .first->second;
+      bool Met = false;
+      for (SeenStacks *S = Chain; S && !Met; S = S->Next)
+        Met = StatePrefix(S->Node->State) == Prefix &&
+              S->Node->State.Stack.compareInnermostFirst(Node->State.Stack) ==
+                  0;
+      if (Met) {
         recycle(Node);
         continue;
       }
+      Chain = new (SetArena.Allocate<SeenStacks>()) SeenStacks{Node, Chain};
     }
 
     FormatDecision Decision = Node->State.NextToken->Decision;
