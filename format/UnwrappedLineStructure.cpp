@@ -767,10 +767,12 @@ void UnwrappedLineParser::parseRecord(bool ParseAsExpression) {
   }
 
   // A base list or template arguments.
+  bool BodyClassified = false;
   if (FormatTok->isOneOf(tok::colon, tok::less)) {
     while (!eof()) {
       if (FormatTok->is(tok::left_brace)) {
         calculateBraceTypes(/*ExpectClassBody=*/true);
+        BodyClassified = true;
         if (!tryToParseBracedList())
           break;
       }
@@ -786,11 +788,21 @@ void UnwrappedLineParser::parseRecord(bool ParseAsExpression) {
     } else {
       if (shouldBreakBeforeBrace(Style, InitialToken))
         addUnwrappedLine();
+      unsigned Level = Line.Level;
       parseBlock(/*MustBeDeclaration=*/true, /*AddLevel=*/true,
                  /*MunchSemi=*/false);
+      // A '+' or '-' in column 0 after a top-level body made the brace
+      // classification read the braces as a body, taking the sign for an
+      // Objective-C method: it starts a line, so that it stays in column 0
+      // for the next run to read alike.
+      if (BodyClassified && Level == 0 &&
+          FormatTok->isOneOf(tok::plus, tok::minus) &&
+          FormatTok->OriginalColumn == 0)
+        addUnwrappedLine();
     }
   }
-  // The line is not ended: declarators after the brace continue it.
+  // The line is not ended otherwise: declarators after the brace continue
+  // it.
 }
 
 void UnwrappedLineParser::parseNamespace() {
