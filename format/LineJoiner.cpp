@@ -383,10 +383,20 @@ unsigned LineJoiner::tryMergeFunctionHeaderWithBrace(
   const AnnotatedLine *TheLine = *I;
   if (isLineComment(*I[1]->Last) || Limit <= 2)
     return 0;
-  if (Style.ColumnLimit == 0)
-    for (const FormatToken *Tok = TheLine->First; Tok; Tok = Tok->Next)
+  if (Style.ColumnLimit == 0) {
+    // After a binary operator the brace has to break once the head broke
+    // (the input's breaks in it stay, a multi-line token breaks it too);
+    // the next run keeps that break and merges nothing.
+    bool HeadBreaks = false;
+    for (const FormatToken *Tok = TheLine->First; Tok; Tok = Tok->Next) {
       if (Tok->MustBreakBefore)
         return 0;
+      HeadBreaks |= (Tok != TheLine->First && Tok->NewlinesBefore > 0) ||
+                    Tok->IsMultiline;
+    }
+    if (HeadBreaks && TheLine->Last->is(TokenType::BinaryOperator))
+      return 0;
+  }
   bool EmptyBodyFollows = Style.AllowShortFunctionsOnASingleLine >=
                               SFS::Empty &&
                           isLoneToken(*I[1], tok::left_brace) && I + 2 != E &&

@@ -794,6 +794,17 @@ TEST(HostileInputTest, WhatTheInputLayoutDecidesTheOutputKeepsUnderAnyStyle) {
       // Nothing is joined after a line comment, also one whose line the
       // parser read as a directive, where its tokens carry no roles.
       {"BasedOnStyle: OXIL", "{#//\n}0", "{ #//\n}\n0"},
+      // A '+' or '-' in column 0 after a top-level record body whose braces
+      // the classification read reads as an Objective-C method, so it
+      // starts a line and stays in column 0.
+      {"BasedOnStyle: Google", "struct a:b{}\n-", "struct a : b {}\n-"},
+      {"BasedOnStyle: Mozilla", "class:{}\n+", "class:\n{}\n+"},
+      // Without a column limit a function's brace after a binary operator
+      // breaks once the head broke, so it takes no empty body onto the
+      // head's line: the next run would keep its break and merge nothing.
+      {"BasedOnStyle: WebKit", "()\na<>+{}", "()\n        a<> +\n{\n}"},
+      {"BasedOnStyle: WebKit", "R\"\n\"<<{}", "R\"\n\"<<\n{\n}"},
+      {"BasedOnStyle: WebKit", "a<>+{}", "a<> + { }"},
   };
   for (const auto &C : Cases) {
     SCOPED_TRACE(C.Input);
