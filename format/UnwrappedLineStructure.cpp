@@ -418,6 +418,15 @@ void UnwrappedLineParser::parseStructuralElement() {
       nextToken();
       break;
     }
+    // A JavaScript statement a line break ended: a control statement after
+    // it is read as an element of its own, heading its body, as where the
+    // statement ends with a semicolon. (Other tokens go on in this element,
+    // at its level: a "try" the element broke off before stays there.)
+    if (isJavaScript() && Line.Tokens.empty() &&
+        FormatTok->isOneOf(tok::keyword_if, tok::keyword_for,
+                           tok::keyword_while, tok::keyword_do,
+                           tok::keyword_switch))
+      return;
   }
 }
 

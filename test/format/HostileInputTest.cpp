@@ -511,6 +511,10 @@ TEST(HostileInputTest, JavaScriptLinesTheNextRunWouldEndElsewhereStayWhole) {
       {"Google", "x = 1\nfor (const y of z) f(y)\ng()\n",
        "x = 1\nfor (const y of z) f(y)\ng()\n"},
       {"Google", "a\nwhile (b) c()\n", "a\nwhile (b) c()\n"},
+      // Such a control statement heads its body: the body, joined to it,
+      // is read as the same line on the next run.
+      {"Google", "a\nif()\ntype a=|", "a\nif () type a =|"},
+      {"Google", "x = 1\nif (y)\n  z()\n", "x = 1\nif (y) z()\n"},
   };
   for (const auto &C : Cases) {
     SCOPED_TRACE(C.Input);
