@@ -406,12 +406,9 @@ bool ContinuationIndenter::canBreak(const LineState &State) {
   // 7. Inside an operand that must stay whole, only operators and commas
   //    may start a line. A comment that must start one (a line comment
   //    continuing the section at the end of the line) is no part of the
-  //    operand: forbidding its break would force the operator to wrap. Nor
-  //    is a line comment ending the line: broken, it starts the next run's
-  //    line anyway, where it may.
+  //    operand: forbidding its break would force the operator to wrap.
   if (!Current.isOneOf(TokenType::BinaryOperator, tok::comma) &&
       !(Current.is(tok::comment) && Current.MustBreakBefore) &&
-      !(Current.is(TokenType::LineComment) && &Current == State.Line->Last) &&
       Top.NoLineBreakInOperand)
     return false;
 

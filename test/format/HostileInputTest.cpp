@@ -828,14 +828,6 @@ TEST(HostileInputTest,
     LK Language;
     const char *StyleName, *Input, *Expected;
   } Cases[] = {
-      // A line comment ending the line may start the next line without
-      // the operand before it wrapping too: the next run finds it there,
-      // where it may break.
-      {LK::JavaScript, "Google",
-       "&&a!//aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"
-       "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa",
-       "&& a!\n    //aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"
-       "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"},
       // A one-line block comment after a comma starts the operand after
       // it also where a line break follows it, as where the layout breaks
       // after it: the operand's continuation keeps its column.
