@@ -204,6 +204,15 @@ bool codeLineWithChoice(const FormatToken &Tok) {
   return Code && Choice;
 }
 
+/// Whether Tok starts the first child line of the last token with child
+/// lines in the line that ends at Last.
+bool startsFirstChildLine(const FormatToken &Tok, const FormatToken &Last) {
+  for (const FormatToken *T = &Last; T; T = T->Previous)
+    if (!T->Children.empty())
+      return T->Children.front()->First == &Tok;
+  return false;
+}
+
 // Whether C is the value of a "#define": after the name of an object-like
 // macro (one space), or after the ")" of a function-like macro's parameters.
 bool isMacroValue(const Change &C) {
@@ -627,6 +636,19 @@ void WhitespaceManager::alignTrailingComments() {
       }
     }
 
+    // The first line of a block, below the trailing comment of the line
+    // that opens it: joined to its sequence, the next run reads it into
+    // that line, and the code after it becomes the block's first line,
+    // which keeps no empty line before it.
+    bool EmptyLineAfterWouldGo =
+        I > 0 && C.NewlinesBefore == 1 && !C.Tok->Previous &&
+        !C.Tok->ContinuesLineCommentSection && isLineComment(*C.Tok) &&
+        Changes[I - 1].IsTrailingComment &&
+        isLineComment(*Changes[I - 1].Tok) && NextNonComment != E &&
+        Changes[NextNonComment].NewlinesBefore > 1 &&
+        Changes[NextNonComment].Tok->isNot(tok::end_of_file) &&
+        startsFirstChildLine(*C.Tok, *Changes[I - 1].Tok);
+
     // A comment continuing the section above that starts a sequence of its
     // own keeps a column where the next run reads it as continuing. The
     // line above is measured once the sequence ending there is aligned:
@@ -650,7 +672,7 @@ void WhitespaceManager::alignTrailingComments() {
                (C.NewlinesBefore == 1 && I > 0 &&
                 !Changes[I - 1].IsTrailingComment) ||
                WasAlignedWithNextLine || AfterDirective || KeepOutOfSection ||
-               SectionPassesLimit) {
+               SectionPassesLimit || EmptyLineAfterWouldGo) {
       alignTrailingComments(StartOfSequence, I, MinColumn);
       unsigned OwnMinColumn = ownMinColumn();
       MinColumn = OwnMinColumn;

@@ -746,6 +746,12 @@ TEST(HostileInputTest, WhatTheInputLayoutDecidesTheOutputKeepsUnderAnyStyle) {
        "aa {  //\n      //\n    //"
        "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"
        "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"},
+      // The first line of a block, below the trailing comment of the line
+      // opening it, does not join that comment's sequence where an empty
+      // line follows: the next run would read it into that line, and the
+      // empty line would be at the block's start.
+      {"BasedOnStyle: Google", "f([] {  // c\n// d\n\n  x;\n});\n",
+       "f([] {  // c\n  // d\n\n  x;\n});\n"},
       // A level whose line may not break still lets a comment continuing
       // the section start its own line: else only the run that finds the
       // comment joined to the line would break before the colon instead.
