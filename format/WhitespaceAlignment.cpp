@@ -652,14 +652,28 @@ void WhitespaceManager::alignTrailingComments() {
     // A comment continuing the section above that starts a sequence of its
     // own keeps a column where the next run reads it as continuing. The
     // line above is measured once the sequence ending there is aligned:
-    // its comment may move, and the next run reads where it went.
+    // its comment may move, and the next run reads where it went. One too
+    // long to join (where that does not depend on its column), that may
+    // come left, keeps its input column there or right of it: the column
+    // the layout gave it depends on the line the parser put it in, which
+    // the next run, finding it continuing, reads anew. Not at the next
+    // code's column, where the next run reads it as introducing that code.
+    unsigned Length = I + 1 == E ? lengthToEndOfLine(C) : C.TokenLength;
+    bool TooLongToJoin = ChangeMaxColumn < MinColumn &&
+                         Style.ColumnLimit != 0 && Length <= Style.ColumnLimit;
     auto ownMinColumn = [&] {
       if (I == 0 || !C.CreateReplacement || C.NewlinesBefore != 1 ||
           !C.Tok->ContinuesLineCommentSection)
         return ChangeMinColumn;
       unsigned Column = sectionContinueColumn(I - 1, Pragmas);
-      return Column == UINT_MAX ? ChangeMinColumn
-                                : std::max(ChangeMinColumn, Column);
+      if (Column == UINT_MAX)
+        return ChangeMinColumn;
+      unsigned Own = std::max(C.Tok->OriginalColumn, Column);
+      if (JoinMinColumn == 0 && TooLongToJoin &&
+          (NextNonComment == E ||
+           Changes[NextNonComment].StartOfTokenColumn != Own))
+        return Own;
+      return std::max(ChangeMinColumn, Column);
     };
     if (!Style.AlignTrailingComments || FollowsColumnZeroBrace) {
       alignTrailingComments(StartOfSequence, I, MinColumn);

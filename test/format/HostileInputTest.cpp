@@ -752,6 +752,17 @@ TEST(HostileInputTest, WhatTheInputLayoutDecidesTheOutputKeepsUnderAnyStyle) {
       // empty line would be at the block's start.
       {"BasedOnStyle: Google", "f([] {  // c\n// d\n\n  x;\n});\n",
        "f([] {  // c\n  // d\n\n  x;\n});\n"},
+      // A comment continuing a section, too long to join its sequence,
+      // keeps its input column right of the comment above, not the column
+      // the layout gave it in the line the parser put it in: the next run
+      // finds it in the code line and gives it another.
+      {"BasedOnStyle: Google",
+       "{{a//\n//\n//"
+       "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"
+       "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa",
+       "{\n  {\n    a  //\n       //\n       //"
+       "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"
+       "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"},
       // A level whose line may not break still lets a comment continuing
       // the section start its own line: else only the run that finds the
       // comment joined to the line would break before the colon instead.
