@@ -568,7 +568,7 @@ bool FormatTokenLexer::tryMergeTokens(oxil::ArrayRef<tok::TokenKind> Kinds,
                                       TokenType NewType) {
   if (Tokens.size() < Kinds.size())
     return false;
-  FormatToken *const *First = Tokens.end() - Kinds.size();
+  FormatToken *const *First = Tokens.data() + Tokens.size() - Kinds.size();
   if (!First[0]->is(Kinds[0]))
     return false;
   unsigned AddLength = 0;
@@ -670,7 +670,7 @@ bool FormatTokenLexer::tryMergeLessLess() {
   // text written, so the next run sees the same '<<'.
   if (Tokens.size() < 3)
     return false;
-  FormatToken *const *Last = Tokens.end() - 1;
+  FormatToken *const *Last = &Tokens.back();
   FormatToken *First = Last[-2];
   FormatToken *Second = Last[-1];
   auto Touches = [](const FormatToken &Tok) {

@@ -28,6 +28,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace quorl {
 
@@ -108,9 +109,17 @@ private:
   IdentifierTable IdentTable;
   AdditionalKeywords Keywords;
   encoding::Encoding Encoding;
-  oxil::SpecificBumpPtrAllocator<FormatToken> Allocator;
+  // Every parsing run sweeps every token: slabs doubling from 64 KiB reach
+  // huge pages once the text is large enough for the page walks to matter.
+  oxil::SpecificBumpPtrAllocator<
+      FormatToken,
+      oxil::BumpPtrAllocatorImpl<oxil::HugePageAllocator, 64 * 1024,
+                                 64 * 1024, 1>>
+      Allocator;
   unsigned FirstInLineIndex = 0;
-  oxil::SmallVector<FormatToken *, 16> Tokens;
+  // Every run reads its lines' tokens through this array.
+  std::vector<FormatToken *, oxil::HugePageVectorAllocator<FormatToken *>>
+      Tokens;
   oxil::SmallMapVector<IdentifierInfo *, TokenType, 8> Macros;
   bool FormattingDisabled = false;
   oxil::Regex MacroBlockBeginRegex;

@@ -80,10 +80,8 @@ ParsedText::~ParsedText() {
 
 AnnotatedLine *ParsedText::newLine() const {
   if (LinesInUse == LinePool.size()) {
-    size_t InBlock = LinePool.size() % kLinesPerBlock;
-    if (InBlock == 0)
-      LineBlocks.push_back(std::make_unique<LineBlock>());
-    void *Room = LineBlocks.back()->Room + InBlock * sizeof(AnnotatedLine);
+    void *Room =
+        LineRoom.Allocate(sizeof(AnnotatedLine), alignof(AnnotatedLine));
     LinePool.push_back(new (Room) AnnotatedLine());
   } else {
     AnnotatedLine *Line = LinePool[LinesInUse];

@@ -19,6 +19,7 @@
 #include "format/Encoding.h"
 #include "format/FormatStyle.h"
 #include "format/UnwrappedLine.h"
+#include "support/Allocator.h"
 #include "support/ArrayRef.h"
 #include "support/DenseMap.h"
 #include "support/SmallVector.h"
@@ -215,7 +216,7 @@ private:
   // the parser has just read it rather than a copy long out of the cache.
   std::vector<FormatToken *> Tokens;
   std::vector<PackedLink> Links;
-  std::vector<PackedLine> Lines;
+  std::vector<PackedLine, oxil::HugePageVectorAllocator<PackedLine>> Lines;
   /// By a hash of its contents, the last top-level record stored. Most
   /// lines come out the same in every run, so a run shares the records of
   /// the runs before wherever its line equals one of theirs.
@@ -237,14 +238,12 @@ private:
   /// The lines built so far, owned here; the first LinesInUse belong to
   /// the run being built. Each run builds as many lines again, so they are
   /// made once rather than allocated and freed line by line in every run;
-  /// they lie side by side in blocks, in the order a run builds them,
-  /// which is the order most walks over a run's lines take.
-  static constexpr size_t kLinesPerBlock = 512;
-  struct LineBlock {
-    alignas(AnnotatedLine) unsigned char Room[kLinesPerBlock *
-                                              sizeof(AnnotatedLine)];
-  };
-  mutable std::vector<std::unique_ptr<LineBlock>> LineBlocks;
+  /// they lie side by side, in the order a run builds them, which is the
+  /// order most walks over a run's lines take, and on huge pages once
+  /// there are enough of them for page walks to count.
+  mutable oxil::BumpPtrAllocatorImpl<oxil::HugePageAllocator, 64 * 1024,
+                                     64 * 1024, 1>
+      LineRoom;
   mutable std::vector<AnnotatedLine *> LinePool;
   mutable size_t LinesInUse = 0;
 };

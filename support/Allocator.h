@@ -1,8 +1,9 @@
 //===- Allocator.h - Malloc and bump-pointer arenas -------------*- C++ -*-===//
 //
-// Allocator types over the primitives of MemAlloc.h: MallocAllocator, and
-// the bump-pointer arena that hands out memory from large slabs and frees
-// it all at once. SpecificBumpPtrAllocator also runs the destructors of
+// Allocator types over the primitives of MemAlloc.h: MallocAllocator, its
+// huge-page variant for large arenas swept again and again, and the
+// bump-pointer arena that hands out memory from large slabs and frees it
+// all at once. SpecificBumpPtrAllocator also runs the destructors of
 // the objects it holds; StringSaver.h copies texts into an arena.
 //
 //===----------------------------------------------------------------------===//
@@ -74,7 +75,55 @@ public:
   void PrintStats() const {}
 };
 
-template <typename T> class SpecificBumpPtrAllocator;
+/// MallocAllocator for requests of 2 MiB and more, placed on 2 MiB
+/// boundaries and marked for transparent huge pages: an array of a few
+/// hundred megabytes swept once per pass otherwise spends much of each sweep
+/// on page-table walks. Smaller requests are plain malloc; Deallocate must
+/// be given the size Allocate was, as the two kinds are told apart by it.
+class HugePageAllocator : public AllocatorBase<HugePageAllocator> {
+public:
+  static constexpr size_t HugePageSize = size_t(2) << 20;
+
+  void Reset() {}
+
+  void *Allocate(size_t Size, size_t Alignment);
+  using AllocatorBase<HugePageAllocator>::Allocate;
+
+  void Deallocate(const void *Ptr, size_t Size, size_t Alignment);
+  using AllocatorBase<HugePageAllocator>::Deallocate;
+
+  void PrintStats() const {}
+};
+
+/// HugePageAllocator as the allocator of a standard container: a vector
+/// that grows past 2 MiB moves onto huge pages.
+template <typename T> class HugePageVectorAllocator {
+public:
+  using value_type = T;
+
+  HugePageVectorAllocator() = default;
+  template <typename U>
+  HugePageVectorAllocator(const HugePageVectorAllocator<U> &) {}
+
+  T *allocate(size_t Num) {
+    return static_cast<T *>(
+        HugePageAllocator().Allocate(Num * sizeof(T), alignof(T)));
+  }
+  void deallocate(T *Ptr, size_t Num) {
+    HugePageAllocator().Deallocate(Ptr, Num * sizeof(T), alignof(T));
+  }
+
+  template <typename U>
+  bool operator==(const HugePageVectorAllocator<U> &) const {
+    return true;
+  }
+  template <typename U>
+  bool operator!=(const HugePageVectorAllocator<U> &) const {
+    return false;
+  }
+};
+
+template <typename T, typename ArenaT> class SpecificBumpPtrAllocator;
 
 /// An arena: allocation bumps a pointer through slabs of SlabSize bytes
 /// (doubling every GrowthDelay slabs); requests above SizeThreshold after
@@ -87,7 +136,7 @@ class BumpPtrAllocatorImpl
           BumpPtrAllocatorImpl<AllocatorT, SlabSize, SizeThreshold, GrowthDelay>>,
       private AllocatorT {
   using AllocTy = AllocatorT;
-  template <typename T> friend class SpecificBumpPtrAllocator;
+  template <typename T, typename ArenaT> friend class SpecificBumpPtrAllocator;
 
 public:
   static_assert(SizeThreshold <= SlabSize,
@@ -248,8 +297,10 @@ private:
 using BumpPtrAllocator = BumpPtrAllocatorImpl<>;
 
 /// An arena for objects of type T only; DestroyAll (and destruction) runs
-/// the destructor of every object allocated from it.
-template <typename T> class SpecificBumpPtrAllocator {
+/// the destructor of every object allocated from it. ArenaT is the
+/// bump-pointer arena underneath.
+template <typename T, typename ArenaT = BumpPtrAllocator>
+class SpecificBumpPtrAllocator {
 public:
   SpecificBumpPtrAllocator() = default;
   SpecificBumpPtrAllocator(SpecificBumpPtrAllocator &&Old)
@@ -312,7 +363,7 @@ public:
   }
 
 private:
-  BumpPtrAllocator Allocator;
+  ArenaT Allocator;
   /// Where the objects of each abandoned standard slab end.
   SmallVector<char *, 4> UsedEnds;
 };

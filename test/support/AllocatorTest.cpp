@@ -242,6 +242,62 @@ TEST(AllocatorTest, DestroyAllSkipsAnAbandonedTail) {
   }
 }
 
+TEST(AllocatorTest, HugePageAllocatorAlignsLargeRequestsToHugePages) {
+  HugePageAllocator A;
+  constexpr size_t Huge = HugePageAllocator::HugePageSize;
+  // Below a huge page: plain malloc, usable at the asked alignment.
+  char *Small = static_cast<char *>(A.Allocate(100, 16));
+  ASSERT_NE(nullptr, Small);
+  EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(Small) % 16);
+  Small[99] = 'x';
+  A.Deallocate(Small, 100, 16);
+  // From a huge page up, on a huge-page boundary, every byte writable.
+  for (size_t Size : {Huge, Huge + 1, 3 * Huge - 5}) {
+    char *Big = static_cast<char *>(A.Allocate(Size, 64));
+    ASSERT_NE(nullptr, Big);
+    EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(Big) % Huge) << Size;
+    Big[0] = 'a';
+    Big[Size - 1] = 'z';
+    EXPECT_EQ('z', Big[Size - 1]);
+    A.Deallocate(Big, Size, 64);
+  }
+}
+
+TEST(AllocatorTest, SpecificArenaOverHugePagesDestroysEveryObject) {
+  // Slabs doubling from 64 KiB pass the huge-page size after a few slabs;
+  // every object in every slab is destroyed once, none twice.
+  Token::Live = Token::Bad = 0;
+  {
+    SpecificBumpPtrAllocator<
+        Token, BumpPtrAllocatorImpl<HugePageAllocator, 64 * 1024, 64 * 1024, 1>>
+        A;
+    size_t Count = (8 * HugePageAllocator::HugePageSize) / sizeof(Token);
+    for (size_t I = 0; I != Count; ++I)
+      new (A.Allocate()) Token;
+    EXPECT_EQ(static_cast<int>(Count), Token::Live);
+    A.DestroyAll();
+    EXPECT_EQ(0, Token::Live);
+    EXPECT_EQ(0, Token::Bad);
+  }
+  EXPECT_EQ(0, Token::Live);
+}
+
+TEST(AllocatorTest, VectorOnHugePagesKeepsItsElementsAcrossGrowth) {
+  // Growing crosses from malloc'd room to huge-page mappings and between
+  // mappings; each move keeps the values, and shrinking goes back to malloc.
+  std::vector<uint32_t, HugePageVectorAllocator<uint32_t>> V;
+  constexpr size_t Count = (5 * HugePageAllocator::HugePageSize) / 4 + 7;
+  for (uint32_t I = 0; I != Count; ++I)
+    V.push_back(I * 2654435761u);
+  EXPECT_EQ(0u, addr(V.data()) % HugePageAllocator::HugePageSize);
+  for (uint32_t I = 0; I != Count; ++I)
+    ASSERT_EQ(I * 2654435761u, V[I]) << I;
+  V.resize(10);
+  V.shrink_to_fit();
+  EXPECT_EQ(10u, V.size());
+  EXPECT_EQ(9u * 2654435761u, V.back());
+}
+
 TEST(StringSaverTest, Save) {
   BumpPtrAllocator A;
   StringSaver Saver(A);
