@@ -30,8 +30,8 @@ const char *getTokenTypeName(TokenType Type) {
 
 TokenRole::~TokenRole() = default;
 
-bool FormatToken::isSimpleTypeSpecifier() const {
-  switch (Tok.getKind()) {
+bool FormatToken::isSimpleTypeSpecifier(tok::TokenKind Kind) {
+  switch (Kind) {
   case tok::keyword_char:
   case tok::keyword_double:
   case tok::keyword_float:

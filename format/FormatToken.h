@@ -245,7 +245,11 @@ struct alignas(64) FormatToken {
   }
 
   bool isStringLiteral() const { return tok::isStringLiteral(Tok.getKind()); }
-  bool isSimpleTypeSpecifier() const;
+  bool isSimpleTypeSpecifier() const {
+    return isSimpleTypeSpecifier(Tok.getKind());
+  }
+  /// Whether a token of that kind is a simple type specifier.
+  static bool isSimpleTypeSpecifier(tok::TokenKind Kind);
   /// public, protected or private; followed by ':' when the colon is
   /// required.
   bool isAccessSpecifier(bool ColonRequired = true) const;

@@ -98,9 +98,9 @@ bool quorl::format::jsBreakEndsStatement(const AdditionalKeywords &Keywords,
 }
 
 // The Objective-C at-keyword "end".
-static bool isObjCEnd(const FormatToken &Tok) {
+static bool isObjCEnd(const ParserToken &Tok) {
   return Tok.isNot(tok::end_of_file) &&
-         Tok.Tok.getObjCKeywordID() == tok::objc_at_end;
+         Tok.getObjCKeywordID() == tok::objc_at_end;
 }
 
 //===----------------------------------------------------------------------===//
@@ -108,45 +108,45 @@ static bool isObjCEnd(const FormatToken &Tok) {
 //===----------------------------------------------------------------------===//
 
 void UnwrappedLineParser::calculateBraceTypes(bool ExpectClassBody) {
-  FormatToken *Tok = FormatTok;
-  const FormatToken *PrevTok = Tok->Previous;
+  ParserToken *Tok = FormatTok;
+  const ParserToken *PrevTok = Tok->getPrevious();
   // The braces still open, innermost last.
-  oxil::SmallVector<FormatToken *, 8> LBraceStack;
+  oxil::SmallVector<ParserToken *, 8> LBraceStack;
   // Whether each open brace stands directly as an element of the brace
   // around it (right after its '{', a ',' or a literal), not as a body.
   oxil::SmallVector<bool, 8> IsElement;
   assert(Tok->is(tok::left_brace) && "'{' expected");
   unsigned StoredPosition = Tokens->getPosition();
   do {
-    FormatToken *NextTok;
+    ParserToken *NextTok;
     do {
       NextTok = Tokens->getNextToken();
     } while (NextTok->is(tok::comment));
 
-    switch (Tok->Tok.getKind()) {
+    switch (Tok->getKind()) {
     case tok::left_brace:
       if (isJavaScript() && PrevTok) {
         if (PrevTok->isOneOf(tok::colon, tok::less))
           // An object literal after a label, or a type argument.
-          Tok->BlockKind = BraceBlockKind::BracedInit;
+          setBlockKind(Tok, BraceBlockKind::BracedInit);
         else if (PrevTok->is(tok::right_paren))
           // A function body.
-          Tok->BlockKind = BraceBlockKind::Block;
+          setBlockKind(Tok, BraceBlockKind::Block);
       } else {
-        Tok->BlockKind = BraceBlockKind::Unknown;
+        setBlockKind(Tok, BraceBlockKind::Unknown);
       }
       LBraceStack.push_back(Tok);
       IsElement.push_back(PrevTok &&
                           (PrevTok->isOneOf(tok::left_brace, tok::comma) ||
-                           PrevTok->Tok.isLiteral()));
+                           PrevTok->isLiteral()));
       break;
     case tok::right_brace: {
       if (LBraceStack.empty())
         break;
       // Known before its end: it holds a statement.
       bool HoldsStatement =
-          LBraceStack.back()->BlockKind == BraceBlockKind::Block;
-      if (LBraceStack.back()->BlockKind == BraceBlockKind::Unknown) {
+          LBraceStack.back()->getBlockKind() == BraceBlockKind::Block;
+      if (LBraceStack.back()->getBlockKind() == BraceBlockKind::Unknown) {
         bool ProbablyBracedList = false;
         if (Style.Language == LanguageKind::Proto) {
           ProbablyBracedList =
@@ -158,7 +158,7 @@ void UnwrappedLineParser::calculateBraceTypes(bool ExpectClassBody) {
           // operator elsewhere.
           bool NextIsObjCMethod =
               NextTok->isOneOf(tok::plus, tok::minus) &&
-              NextTok->OriginalColumn == 0 && Line.Level == 0 &&
+              tokenOf(NextTok).OriginalColumn == 0 && Line.Level == 0 &&
               LBraceStack.size() == 1;
           ProbablyBracedList =
               (isJavaScript() &&
@@ -183,8 +183,8 @@ void UnwrappedLineParser::calculateBraceTypes(bool ExpectClassBody) {
         }
         BraceBlockKind Kind = ProbablyBracedList ? BraceBlockKind::BracedInit
                                                  : BraceBlockKind::Block;
-        Tok->BlockKind = Kind;
-        LBraceStack.back()->BlockKind = Kind;
+        setBlockKind(Tok, Kind);
+        setBlockKind(LBraceStack.back(), Kind);
       }
       LBraceStack.pop_back();
       // A block of statements standing as an element makes the brace
@@ -192,8 +192,8 @@ void UnwrappedLineParser::calculateBraceTypes(bool ExpectClassBody) {
       // and the lines it leaves would read otherwise on the next run.
       if (IsElement.back() && HoldsStatement &&
           !isJavaScript() && !LBraceStack.empty() &&
-          LBraceStack.back()->BlockKind == BraceBlockKind::Unknown)
-        LBraceStack.back()->BlockKind = BraceBlockKind::Block;
+          LBraceStack.back()->getBlockKind() == BraceBlockKind::Unknown)
+        setBlockKind(LBraceStack.back(), BraceBlockKind::Block);
       IsElement.pop_back();
       break;
     }
@@ -211,8 +211,8 @@ void UnwrappedLineParser::calculateBraceTypes(bool ExpectClassBody) {
     case tok::keyword___try:
       // Statements only stand in blocks.
       if (!LBraceStack.empty() &&
-          LBraceStack.back()->BlockKind == BraceBlockKind::Unknown)
-        LBraceStack.back()->BlockKind = BraceBlockKind::Block;
+          LBraceStack.back()->getBlockKind() == BraceBlockKind::Unknown)
+        setBlockKind(LBraceStack.back(), BraceBlockKind::Block);
       break;
     default:
       break;
@@ -222,18 +222,18 @@ void UnwrappedLineParser::calculateBraceTypes(bool ExpectClassBody) {
   } while (Tok->isNot(tok::end_of_file) && !LBraceStack.empty());
 
   // Braces never closed are blocks.
-  for (FormatToken *LBrace : LBraceStack)
-    if (LBrace->BlockKind == BraceBlockKind::Unknown)
-      LBrace->BlockKind = BraceBlockKind::Block;
+  for (ParserToken *LBrace : LBraceStack)
+    if (LBrace->getBlockKind() == BraceBlockKind::Unknown)
+      setBlockKind(LBrace, BraceBlockKind::Block);
 
   FormatTok = Tokens->setPosition(StoredPosition);
 }
 
 bool UnwrappedLineParser::tryToParseBracedList() {
-  if (FormatTok->BlockKind == BraceBlockKind::Unknown)
+  if (FormatTok->getBlockKind() == BraceBlockKind::Unknown)
     calculateBraceTypes();
-  assert(FormatTok->BlockKind != BraceBlockKind::Unknown);
-  if (FormatTok->BlockKind == BraceBlockKind::Block)
+  assert(FormatTok->getBlockKind() != BraceBlockKind::Unknown);
+  if (FormatTok->getBlockKind() == BraceBlockKind::Block)
     return false;
   nextToken();
   parseBracedList();
@@ -268,11 +268,11 @@ bool UnwrappedLineParser::parseBracedList(bool ContinueOnSemicolons,
         parseChildBlock();
       }
     }
-    if (FormatTok->Tok.getKind() == ClosingBraceKind) {
+    if (FormatTok->getKind() == ClosingBraceKind) {
       nextToken();
       return !HasError;
     }
-    switch (FormatTok->Tok.getKind()) {
+    switch (FormatTok->getKind()) {
     case tok::caret:
       nextToken();
       if (FormatTok->is(tok::left_brace))
@@ -289,7 +289,7 @@ bool UnwrappedLineParser::parseBracedList(bool ContinueOnSemicolons,
       break;
     case tok::left_brace:
       // Braces inside a list are lists.
-      FormatTok->BlockKind = BraceBlockKind::BracedInit;
+      setBlockKind(FormatTok, BraceBlockKind::BracedInit);
       nextToken();
       parseBracedList();
       break;
@@ -330,7 +330,7 @@ bool UnwrappedLineParser::tryToParseLambda() {
     return false;
   }
   assert(FormatTok->is(tok::left_bracket) && "'[' expected.");
-  FormatToken &LSquare = *FormatTok;
+  ParserToken *LSquare = FormatTok;
   if (!tryToParseLambdaIntroducer())
     return false;
 
@@ -340,7 +340,7 @@ bool UnwrappedLineParser::tryToParseLambda() {
       nextToken();
       continue;
     }
-    switch (FormatTok->Tok.getKind()) {
+    switch (FormatTok->getKind()) {
     case tok::left_paren:
       parseParens();
       break;
@@ -388,7 +388,7 @@ bool UnwrappedLineParser::tryToParseLambda() {
       }
       return true;
     case tok::arrow:
-      FormatTok->Type = TokenType::LambdaArrow;
+      setType(FormatTok, TokenType::LambdaArrow);
       SeenArrow = true;
       nextToken();
       break;
@@ -396,14 +396,14 @@ bool UnwrappedLineParser::tryToParseLambda() {
       return true;
     }
   }
-  FormatTok->Type = TokenType::LambdaLBrace;
-  LSquare.Type = TokenType::LambdaLSquare;
+  setType(FormatTok, TokenType::LambdaLBrace);
+  setType(LSquare, TokenType::LambdaLSquare);
   parseChildBlock();
   return true;
 }
 
 bool UnwrappedLineParser::tryToParseLambdaIntroducer() {
-  const FormatToken *Previous = FormatTok->Previous;
+  const ParserToken *Previous = FormatTok->getPrevious();
   bool NotALambda = false;
   if (Previous) {
     // A subscript, a new-expression, an operator name, or a bracket after
@@ -411,14 +411,15 @@ bool UnwrappedLineParser::tryToParseLambdaIntroducer() {
     NotALambda = Previous->isOneOf(tok::identifier, tok::keyword_operator,
                                    tok::keyword_new, tok::keyword_delete,
                                    tok::left_bracket) ||
-                 Previous->closesScope() || Previous->isSimpleTypeSpecifier();
+                 tokenOf(Previous).closesScope() ||
+                 Previous->isSimpleTypeSpecifier();
     if (!NotALambda && isCppLike()) {
       // A structured binding: auto, maybe const or a reference, then '['.
-      const FormatToken *T = Previous;
+      const ParserToken *T = Previous;
       while (T && T->isOneOf(tok::comment, tok::keyword_const,
                              tok::keyword_volatile, tok::ampersand,
                              tok::ampersand_ampersand))
-        T = T->Previous;
+        T = T->getPrevious();
       NotALambda = T && T->is(tok::keyword_auto);
     }
   }
@@ -446,7 +447,7 @@ void UnwrappedLineParser::parseSquare(bool LambdaIntroducer) {
       return;
   }
   while (!eof()) {
-    switch (FormatTok->Tok.getKind()) {
+    switch (FormatTok->getKind()) {
     case tok::left_paren:
       parseParens();
       break;
@@ -507,7 +508,7 @@ void UnwrappedLineParser::tryToParseJSFunction() {
 
   // A generator.
   if (FormatTok->is(tok::star)) {
-    FormatTok->Type = TokenType::OverloadedOperator;
+    setType(FormatTok, TokenType::OverloadedOperator);
     nextToken();
   }
 
@@ -537,19 +538,20 @@ void UnwrappedLineParser::tryToParseJSFunction() {
 }
 
 void UnwrappedLineParser::readTokenWithJavaScriptASI() {
-  FormatToken *Previous = FormatTok;
+  ParserToken *Previous = FormatTok;
   readToken();
-  FormatToken *Next = FormatTok;
+  ParserToken *Next = FormatTok;
 
-  const FormatToken *FirstAfter = CommentsBeforeNextToken.empty()
+  const ParserToken *FirstAfter = CommentsBeforeNextToken.empty()
                                       ? Next
                                       : CommentsBeforeNextToken.front();
-  bool IsOnSameLine = FirstAfter->NewlinesBefore == 0;
+  bool IsOnSameLine = !FirstAfter->hasNewlineBefore();
   // tokens on one line are one statement.
   if (IsOnSameLine)
     return;
 
-  if (jsBreakEndsStatement(Keywords, Previous, Next, Scan.HasAt))
+  if (jsBreakEndsStatement(Keywords, &tokenOf(Previous), &tokenOf(Next),
+                           Scan.HasAt))
     addUnwrappedLine();
 }
 
@@ -581,7 +583,7 @@ void UnwrappedLineParser::parseJavaScriptEs6ImportExport() {
     if (Line.Tokens.empty())
       return;
     if (FormatTok->is(tok::left_brace)) {
-      FormatTok->BlockKind = BraceBlockKind::Block;
+      setBlockKind(FormatTok, BraceBlockKind::Block);
       nextToken();
       parseBracedList();
     } else {
@@ -598,7 +600,7 @@ void UnwrappedLineParser::parseJavaEnumBody() {
   // Simple: constants only, no semicolon and no constant with a body.
   unsigned StoredPosition = Tokens->getPosition();
   bool IsSimple = true;
-  FormatToken *Tok = Tokens->getNextToken();
+  ParserToken *Tok = Tokens->getNextToken();
   while (Tok->isNot(tok::end_of_file)) {
     if (Tok->is(tok::right_brace))
       break;

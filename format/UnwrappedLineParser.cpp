@@ -10,6 +10,7 @@
 
 #include "format/UnwrappedLineParser.h"
 #include "format/FormatStyle.h"
+#include "support/DenseMap.h"
 
 #include <algorithm>
 #include <cassert>
@@ -22,6 +23,33 @@ using namespace quorl::format;
 FormatTokenSource::~FormatTokenSource() = default;
 
 //===----------------------------------------------------------------------===//
+// Token views
+//===----------------------------------------------------------------------===//
+
+// A comment that is no block comment; the lexer's tokens only.
+static bool isLineCommentToken(const FormatToken &Tok) {
+  if (Tok.isNot(tok::comment))
+    return false;
+  oxil::StringRef Text = Tok.TokenText;
+  return !(Text.size() >= 2 && Text[0] == '/' && Text[1] == '*');
+}
+
+ParserToken ParserToken::of(const FormatToken &Tok) {
+  ParserToken View;
+  View.Identifier = Tok.getIdentifierInfo();
+  View.Kind = Tok.Tok.getKind();
+  View.Type = Tok.Type;
+  View.BlockKind = Tok.BlockKind;
+  View.MustBreakBefore = Tok.MustBreakBefore;
+  View.NewlineBefore = Tok.NewlinesBefore > 0;
+  View.OneNewlineBefore = Tok.NewlinesBefore == 1;
+  View.HasUnescapedNewline = Tok.HasUnescapedNewline;
+  View.IsFirst = Tok.IsFirst;
+  View.IsLineComment = isLineCommentToken(Tok);
+  return View;
+}
+
+//===----------------------------------------------------------------------===//
 // Comment sections
 //===----------------------------------------------------------------------===//
 
@@ -29,62 +57,59 @@ namespace quorl {
 namespace format {
 namespace detail {
 
-bool isLineComment(const FormatToken &Tok) {
-  // Asked for many tokens in every run: two characters, no call, and the
-  // text, which lies beyond the fields the parser reads, only of comments.
-  if (Tok.isNot(tok::comment))
-    return false;
-  oxil::StringRef Text = Tok.TokenText;
-  return !(Text.size() >= 2 && Text[0] == '/' && Text[1] == '*');
-}
-
-bool continuesLineComment(const FormatToken &Tok, const FormatToken *Previous,
-                          const FormatToken *MinColumnToken) {
+// TokenOf gives the token behind a view: of a token itself, these read only
+// a line comment's column and text.
+template <typename TokenOfFn>
+bool continuesLineComment(const ParserToken &Tok, const ParserToken *Previous,
+                          const ParserToken *MinColumnToken,
+                          const TokenOfFn &TokenOf) {
   if (!Previous || !MinColumnToken)
     return false;
-  // The columns are read only of line comments: they lie in the last cache
-  // line of a token, which a run reads of few tokens.
-  if (!isLineComment(Tok) || Tok.NewlinesBefore != 1 ||
-      !isLineComment(*Previous))
+  if (!Tok.isLineComment() || !Tok.hasOneNewlineBefore() ||
+      !Previous->isLineComment())
     return false;
-  unsigned MinContinueColumn =
-      MinColumnToken->OriginalColumn + (isLineComment(*MinColumnToken) ? 0 : 1);
-  return Tok.OriginalColumn >= MinContinueColumn;
+  unsigned MinContinueColumn = TokenOf(MinColumnToken).OriginalColumn +
+                               (MinColumnToken->isLineComment() ? 0 : 1);
+  return TokenOf(&Tok).OriginalColumn >= MinContinueColumn;
 }
 
 // One step of the walk over a line that finds the column a continuing line
 // comment must reach: the last token that starts a line, or a '{' that a
 // line comment directly follows.
-void stepMinColumn(LineScanState &S, const FormatToken *Tok) {
+static void stepMinColumn(LineScanState &S, ParserToken *Tok) {
+  if (!S.Front)
+    S.Front = Tok;
+  S.Back = Tok;
   if (Tok->is(tok::at))
     S.HasAt = true;
   if (S.WalkEnded)
     return;
   if (!S.Last) {
     S.MinColumnToken = Tok;
-  } else if (S.Last->is(tok::left_brace) && isLineComment(*Tok)) {
+  } else if (S.Last->is(tok::left_brace) && Tok->isLineComment()) {
     S.MinColumnToken = S.Last;
     S.WalkEnded = true;
     return;
   }
   S.Last = Tok;
-  if (Tok->NewlinesBefore > 0)
+  if (Tok->hasNewlineBefore())
     S.MinColumnToken = Tok;
 }
 
-bool continuesSection(const FormatToken &Tok, const LineScanState &S,
-                      const FormatToken *LastOfLine,
-                      const oxil::Regex &CommentPragmas) {
-  if (!LastOfLine)
+template <typename TokenOfFn>
+bool continuesSection(const ParserToken &Tok, const LineScanState &S,
+                      const oxil::Regex &CommentPragmas,
+                      const TokenOfFn &TokenOf) {
+  if (!S.Back)
     return false;
-  const FormatToken *MinColumnToken = S.MinColumnToken;
+  const ParserToken *MinColumnToken = S.MinColumnToken;
   if (S.Last && S.Last->is(tok::left_brace))
     MinColumnToken = S.Last;
   // The column test is cheap and fails for most comments; the pragma
   // expression is matched only for those that pass it.
-  if (!continuesLineComment(Tok, LastOfLine, MinColumnToken))
+  if (!continuesLineComment(Tok, S.Back, MinColumnToken, TokenOf))
     return false;
-  oxil::StringRef Content = Tok.TokenText;
+  oxil::StringRef Content = TokenOf(&Tok).TokenText;
   if (Content.startswith("//") || Content.startswith("/*"))
     Content = Content.drop_front(2);
   return !CommentPragmas.match(Content);
@@ -96,22 +121,74 @@ bool continuesSection(const FormatToken &Tok, const LineScanState &S,
 
 using namespace quorl::format::detail;
 
-// Every run sets the same links again: writing only a changed one keeps
-// the tokens' cache lines clean, so they need not be written back.
-static void linkPrevious(FormatToken &Tok, FormatToken *Previous) {
-  if (Tok.Previous != Previous)
-    Tok.Previous = Previous;
-}
-
 bool quorl::format::continuesLineCommentSection(
     const FormatToken &Tok, const UnwrappedLine &Line,
     const oxil::Regex &CommentPragmas) {
   if (Line.Tokens.empty())
     return false;
+  // The line's views and the comment's, in one array.
+  std::vector<ParserToken> Views;
+  std::vector<const FormatToken *> Toks;
+  for (const UnwrappedLineNode &Node : Line.Tokens) {
+    Views.push_back(ParserToken::of(*Node.Tok));
+    Toks.push_back(Node.Tok);
+  }
+  Views.push_back(ParserToken::of(Tok));
+  Toks.push_back(&Tok);
+  auto TokenOf = [&](const ParserToken *T) -> const FormatToken & {
+    return *Toks[static_cast<size_t>(T - Views.data())];
+  };
   LineScanState S;
-  for (const UnwrappedLineNode &Node : Line.Tokens)
-    stepMinColumn(S, Node.Tok);
-  return continuesSection(Tok, S, Line.Tokens.back().Tok, CommentPragmas);
+  for (size_t I = 0; I + 1 < Views.size(); ++I)
+    stepMinColumn(S, &Views[I]);
+  return continuesSection(Views.back(), S, CommentPragmas, TokenOf);
+}
+
+// Undoes what the parser may have written to Tok.
+static void clearParserWrites(FormatToken &Tok) {
+  Tok.Previous = nullptr;
+  Tok.Type = TokenType::Unknown;
+  Tok.BlockKind = BraceBlockKind::Unknown;
+  Tok.MustBreakBefore = false;
+  Tok.Finalized = false;
+  Tok.ContinuesLineCommentSection = false;
+}
+
+void UnwrappedLineParser::buildViews() {
+  Views.clear();
+  Views.reserve(AllTokens.size() + 1);
+  for (const FormatToken *Tok : AllTokens)
+    Views.push_back(ParserToken::of(*Tok));
+  clearParserWrites(EndOfDirective);
+  NewEndOfDirective = ParserToken::of(EndOfDirective);
+  Views.push_back(NewEndOfDirective);
+  // The links the tokens hold already: none for the lexer's, the token
+  // before mostly for tokens parsed before.
+  oxil::DenseMap<const FormatToken *, int64_t> Positions;
+  for (size_t I = 0, E = AllTokens.size(); I < E; ++I) {
+    const FormatToken *Previous = AllTokens[I]->Previous;
+    if (!Previous)
+      continue;
+    int64_t At = -1;
+    if (I > 0 && AllTokens[I - 1] == Previous) {
+      At = static_cast<int64_t>(I) - 1;
+    } else {
+      if (Positions.empty())
+        for (size_t J = 0; J < E; ++J)
+          Positions[AllTokens[J]] = static_cast<int64_t>(J);
+      auto Found = Positions.find(Previous);
+      assert(Found != Positions.end() && "a link out of the token array");
+      if (Found != Positions.end())
+        At = Found->second;
+    }
+    if (At >= 0)
+      Views[I].notePrevious(&Views[static_cast<size_t>(At)]);
+  }
+}
+
+void UnwrappedLineParser::resetEndOfDirective() {
+  clearParserWrites(EndOfDirective);
+  Views.back() = NewEndOfDirective;
 }
 
 //===----------------------------------------------------------------------===//
@@ -121,38 +198,34 @@ bool quorl::format::continuesLineCommentSection(
 // The whole token array; the parser reads it from the start in every run.
 class UnwrappedLineParser::IndexedTokenSource : public FormatTokenSource {
 public:
-  explicit IndexedTokenSource(oxil::ArrayRef<FormatToken *> Tokens)
-      : Tokens(Tokens) {
-    for (size_t I = 0, E = Tokens.size(); I < E; ++I)
-      if (Tokens[I]->isOneOf(tok::hash, tok::end_of_file) ||
-          Tokens[I]->isOneOf(TokenType::ConflictStart,
-                             TokenType::ConflictAlternative,
-                             TokenType::ConflictEnd))
+  // Views: one per token, the end-of-directive view left out.
+  IndexedTokenSource(ParserToken *Views, size_t Count)
+      : Views(Views), Size(static_cast<int64_t>(Count)) {
+    for (size_t I = 0; I < Count; ++I)
+      if (Views[I].isOneOf(tok::hash, tok::end_of_file) ||
+          Views[I].isOneOf(TokenType::ConflictStart,
+                           TokenType::ConflictAlternative,
+                           TokenType::ConflictEnd))
         Stops.push_back(static_cast<int64_t>(I));
   }
 
-  FormatToken *getNextToken() override {
+  ParserToken *getNextToken() override {
     // Stay on the end-of-file token: look-aheads may ask once too often.
-    if (Position + 1 < static_cast<int64_t>(Tokens.size()))
+    if (Position + 1 < Size)
       ++Position;
-    // Every run reads every token again: fetching a few tokens ahead hides
-    // the misses of a large text. The parser reads the token's first lines
-    // only.
-    if (Position + PrefetchDistance < static_cast<int64_t>(Tokens.size())) {
-      const char *Ahead =
-          reinterpret_cast<const char *>(Tokens[Position + PrefetchDistance]);
-      for (size_t Offset = 0; Offset < FormatToken::kParserBytes; Offset += 64)
-        __builtin_prefetch(Ahead + Offset);
-    }
-    return Tokens[Position];
+    // Every run reads every view again: fetching a few cache lines ahead
+    // hides the misses of a large text.
+    if (Position + PrefetchDistance < Size)
+      __builtin_prefetch(&Views[Position + PrefetchDistance]);
+    return &Views[Position];
   }
   unsigned getPosition() override {
     assert(Position >= 0);
     return static_cast<unsigned>(Position);
   }
-  FormatToken *setPosition(unsigned P) override {
+  ParserToken *setPosition(unsigned P) override {
     Position = P;
-    return Tokens[Position];
+    return &Views[Position];
   }
   void reset() { Position = -1; }
 
@@ -160,21 +233,19 @@ public:
   /// inactive branch stops at: a '#', a conflict marker or the end of file.
   /// The tokens between would only be read and dropped, in every run that
   /// leaves the branch out.
-  FormatToken *skipToStop() {
+  ParserToken *skipToStop() {
     auto Next = std::upper_bound(Stops.begin(), Stops.end(), Position);
-    Position = Next == Stops.end() ? static_cast<int64_t>(Tokens.size()) - 1
+    Position = Next == Stops.end() ? Size - 1
                                    : static_cast<int64_t>(*Next);
-    for (int64_t Ahead = Position + 1,
-                 End = std::min<int64_t>(Position + PrefetchDistance,
-                                         static_cast<int64_t>(Tokens.size()));
-         Ahead < End; ++Ahead)
-      __builtin_prefetch(Tokens[Ahead]);
-    return Tokens[Position];
+    if (Position + PrefetchDistance < Size)
+      __builtin_prefetch(&Views[Position + PrefetchDistance]);
+    return &Views[Position];
   }
 
 private:
   static constexpr int64_t PrefetchDistance = 16;
-  oxil::ArrayRef<FormatToken *> Tokens;
+  ParserToken *Views;
+  int64_t Size;
   int64_t Position = -1;
   /// The positions skipToStop stops at, ascending. The parser changes no
   /// token's kind and marks no conflict, so they hold for every run.
@@ -186,9 +257,9 @@ private:
 class UnwrappedLineParser::ScopedMacroState : public FormatTokenSource {
 public:
   explicit ScopedMacroState(UnwrappedLineParser &P)
-      : P(P), PreviousSource(P.Tokens), PreviousLineLevel(P.Line.Level) {
-    FakeEOF.Tok.startToken();
-    FakeEOF.Tok.setKind(tok::end_of_file);
+      : P(P), PreviousSource(P.Tokens), PreviousLineLevel(P.Line.Level),
+        FakeEOF(&P.Views.back()) {
+    P.resetEndOfDirective();
     P.Tokens = this;
     P.Line.Level = 0;
     P.Line.InPPDirective = true;
@@ -201,22 +272,23 @@ public:
     P.Line.Level = PreviousLineLevel;
   }
 
-  FormatToken *getNextToken() override {
+  ParserToken *getNextToken() override {
     // Once the directive has ended it stays ended; reading on would step
     // into the code after it.
     if (Ended)
-      return &FakeEOF;
+      return FakeEOF;
     PreviousToken = Token;
     Token = PreviousSource->getNextToken();
-    if (Token->HasUnescapedNewline &&
-        !continuesLineComment(*Token, PreviousToken, PreviousToken)) {
+    if (Token->hasUnescapedNewline() &&
+        !continuesLineComment(*Token, PreviousToken, PreviousToken,
+                              TokenOfFn{&P})) {
       Ended = true;
-      return &FakeEOF;
+      return FakeEOF;
     }
     return Token;
   }
   unsigned getPosition() override { return PreviousSource->getPosition(); }
-  FormatToken *setPosition(unsigned Position) override {
+  ParserToken *setPosition(unsigned Position) override {
     PreviousToken = nullptr;
     Ended = false;
     Token = PreviousSource->setPosition(Position);
@@ -227,10 +299,10 @@ private:
   UnwrappedLineParser &P;
   FormatTokenSource *PreviousSource;
   unsigned PreviousLineLevel;
-  FormatToken *Token = nullptr;
-  FormatToken *PreviousToken = nullptr;
+  ParserToken *Token = nullptr;
+  ParserToken *PreviousToken = nullptr;
   bool Ended = false;
-  FormatToken FakeEOF;
+  ParserToken *FakeEOF;
 };
 
 //===----------------------------------------------------------------------===//
@@ -324,7 +396,10 @@ UnwrappedLineParser::UnwrappedLineParser(const FormatStyle &Style,
       IsJavaOrJavaScriptOrCSharp(
           Style.Language == FormatStyle::LanguageKind::Java ||
           Style.Language == FormatStyle::LanguageKind::JavaScript ||
-          Style.Language == FormatStyle::LanguageKind::CSharp) {}
+          Style.Language == FormatStyle::LanguageKind::CSharp) {
+  EndOfDirective.Tok.startToken();
+  EndOfDirective.Tok.setKind(tok::end_of_file);
+}
 
 UnwrappedLineParser::~UnwrappedLineParser() = default;
 
@@ -357,7 +432,8 @@ void UnwrappedLineParser::reset() {
 void UnwrappedLineParser::parse() {
   if (AllTokens.empty())
     return;
-  IndexedTokenSource TokenSource(AllTokens);
+  buildViews();
+  IndexedTokenSource TokenSource(Views.data(), AllTokens.size());
   Line.FirstStartColumn = FirstStartColumn;
   RunCount = 0;
   RunPlan Plan;
@@ -368,7 +444,7 @@ void UnwrappedLineParser::parse() {
 
     readToken();
     // A link left by an earlier run, where other code preceded this token.
-    linkPrevious(*FormatTok, nullptr);
+    linkPrevious(FormatTok, nullptr);
     parseFile();
 
     // The guard's own conditional does not indent the header's directives.
@@ -466,29 +542,30 @@ void UnwrappedLineParser::parseFile() {
 // Reading tokens
 //===----------------------------------------------------------------------===//
 
-bool UnwrappedLineParser::isOnNewLine(const FormatToken &Tok) const {
-  return Tok.NewlinesBefore > 0 &&
-         (Line.InPPDirective || Tok.HasUnescapedNewline);
+bool UnwrappedLineParser::isOnNewLine(const ParserToken &Tok) const {
+  return Tok.hasNewlineBefore() &&
+         (Line.InPPDirective || Tok.hasUnescapedNewline());
 }
 
 bool UnwrappedLineParser::continuesCurrentSection(
-    const FormatToken &Comment) const {
+    const ParserToken &Comment) const {
   if (Line.Tokens.empty())
     return false;
+  assert(Scan.Back && &tokenOf(Scan.Back) == Line.Tokens.back().Tok);
   // A directive ends at its first unescaped line break.
-  if (Line.InPPDirective && Comment.HasUnescapedNewline)
+  if (Line.InPPDirective && Comment.hasUnescapedNewline())
     return false;
   // A directive between the line's last token and the comment ends the
   // section: the line's continuation indent, where the layout puts the
   // comment then, would decide the section anew in the next run.
   if (MustBreakBeforeNextToken)
     return false;
-  return continuesSection(Comment, Scan, Line.Tokens.back().Tok,
-                          CommentPragmasRegex);
+  return continuesSection(Comment, Scan, CommentPragmasRegex,
+                          TokenOfFn{this});
 }
 
 void UnwrappedLineParser::readToken(int LevelDifference) {
-  oxil::SmallVector<FormatToken *, 1> Comments;
+  oxil::SmallVector<ParserToken *, 1> Comments;
   do {
     // In a branch this run leaves out, only directives and conflict markers
     // are read.
@@ -502,7 +579,7 @@ void UnwrappedLineParser::readToken(int LevelDifference) {
     // are looked for until neither is there.
     for (;;) {
       while (!Line.InPPDirective && FormatTok->is(tok::hash) &&
-             (FormatTok->HasUnescapedNewline || FormatTok->IsFirst)) {
+             (FormatTok->hasUnescapedNewline() || FormatTok->isFirst())) {
         distributeComments(Comments, FormatTok);
         Comments.clear();
         // Inside an unfinished line the directive waits in the pending
@@ -512,7 +589,7 @@ void UnwrappedLineParser::readToken(int LevelDifference) {
         // though it is not stored yet.
         DirectiveInterruptsCode =
             SwitchToPreprocessorLines &&
-            !Line.Tokens.front().Tok->is(tok::comment);
+            !Scan.Front->is(tok::comment);
         ScopedLineState BlockState(*this, SwitchToPreprocessorLines);
         int Level = static_cast<int>(Line.Level) + LevelDifference;
         Line.Level = Level > 0 ? static_cast<unsigned>(Level) : 0;
@@ -537,7 +614,7 @@ void UnwrappedLineParser::readToken(int LevelDifference) {
         else
           conditionalCompilationEnd();
         FormatTok = Tokens->getNextToken();
-        FormatTok->MustBreakBefore = true;
+        setMustBreakBefore(FormatTok);
       }
     }
 
@@ -562,19 +639,19 @@ void UnwrappedLineParser::nextToken(int LevelDifference) {
     return;
   flushComments(isOnNewLine(*FormatTok));
   pushToken(FormatTok);
-  FormatToken *Previous = FormatTok;
+  ParserToken *Previous = FormatTok;
   if (isJavaScript())
     readTokenWithJavaScriptASI();
   else
     readToken(LevelDifference);
-  linkPrevious(*FormatTok, Previous);
+  linkPrevious(FormatTok, Previous);
 }
 
-void UnwrappedLineParser::pushToken(FormatToken *Tok) {
-  Line.Tokens.emplace_back(Tok);
+void UnwrappedLineParser::pushToken(ParserToken *Tok) {
+  Line.Tokens.emplace_back(&tokenOf(Tok));
   stepMinColumn(Scan, Tok);
   if (MustBreakBeforeNextToken) {
-    Tok->MustBreakBefore = true;
+    setMustBreakBefore(Tok);
     MustBreakBeforeNextToken = false;
   }
 }
@@ -598,7 +675,7 @@ void UnwrappedLineParser::addUnwrappedLine() {
     flushLines();
   // The current token is not linked to the line just finished.
   if (FormatTok)
-    linkPrevious(*FormatTok, nullptr);
+    linkPrevious(FormatTok, nullptr);
 }
 
 void UnwrappedLineParser::flushLines() {
@@ -648,7 +725,7 @@ void UnwrappedLineParser::recycleLine(UnwrappedLine &L) {
 }
 
 void UnwrappedLineParser::distributeSomeComments(
-    oxil::ArrayRef<FormatToken *> Comments, const FormatToken *NextTok) {
+    oxil::ArrayRef<ParserToken *> Comments, const ParserToken *NextTok) {
   // A comment in the next token's column, after the first, begins the
   // comments that introduce that token, even if it would continue the
   // section of the line before.
@@ -657,19 +734,21 @@ void UnwrappedLineParser::distributeSomeComments(
   // is only where the last line ends.
   if (NextTok && NextTok->isNot(tok::end_of_file))
     for (size_t I = 1; I < Comments.size(); ++I)
-      if (Comments[I]->OriginalColumn == NextTok->OriginalColumn) {
+      if (tokenOf(Comments[I]).OriginalColumn ==
+          tokenOf(NextTok).OriginalColumn) {
         StartOfTrail = I;
         break;
       }
 
   bool PushIntoCurrentLine = true;
   for (size_t I = 0; I < Comments.size(); ++I) {
-    FormatToken *Comment = Comments[I];
-    Comment->ContinuesLineCommentSection =
+    ParserToken *Comment = Comments[I];
+    bool Continues =
         I == StartOfTrail ? false : continuesCurrentSection(*Comment);
+    tokenOf(Comment).ContinuesLineCommentSection = Continues;
     bool FollowsPushedComment = PushIntoCurrentLine && I > 0;
-    if (PushIntoCurrentLine && !Comment->ContinuesLineCommentSection &&
-        (isOnNewLine(*Comment) || Comment->IsFirst))
+    if (PushIntoCurrentLine && !Continues &&
+        (isOnNewLine(*Comment) || Comment->isFirst()))
       PushIntoCurrentLine = false;
     if (PushIntoCurrentLine) {
       pushToken(Comment);
@@ -686,17 +765,17 @@ void UnwrappedLineParser::distributeSomeComments(
 void UnwrappedLineParser::flushPendingComments(bool NewlineBeforeNext) {
   // Only called with comments pending (flushComments).
   bool JustComments = Line.Tokens.empty();
-  for (FormatToken *Tok : CommentsBeforeNextToken) {
+  for (ParserToken *Tok : CommentsBeforeNextToken) {
     // Read again against the line it joins, which may have ended since.
     // One introducing the next token continues no section above it also
     // when the line goes on, whatever its column: the column the layout
     // gives it would decide otherwise in the next run.
-    Tok->ContinuesLineCommentSection =
-        std::find(CommentsIntroducingNextToken.begin(),
-                  CommentsIntroducingNextToken.end(),
-                  Tok) == CommentsIntroducingNextToken.end() &&
-        continuesCurrentSection(*Tok);
-    if (isOnNewLine(*Tok) && JustComments && !Tok->ContinuesLineCommentSection)
+    bool Continues = std::find(CommentsIntroducingNextToken.begin(),
+                               CommentsIntroducingNextToken.end(),
+                               Tok) == CommentsIntroducingNextToken.end() &&
+                     continuesCurrentSection(*Tok);
+    tokenOf(Tok).ContinuesLineCommentSection = Continues;
+    if (isOnNewLine(*Tok) && JustComments && !Continues)
       addUnwrappedLine();
     pushToken(Tok);
   }
@@ -710,9 +789,9 @@ void UnwrappedLineParser::takeRestAsOneLine() {
   if (eof())
     return;
   while (!eof()) {
-    for (FormatToken *Comment : CommentsBeforeNextToken)
-      Comment->Finalized = true;
-    FormatTok->Finalized = true;
+    for (ParserToken *Comment : CommentsBeforeNextToken)
+      tokenOf(Comment).Finalized = true;
+    tokenOf(FormatTok).Finalized = true;
     nextToken();
   }
   // Comments that came with the tokens are in the line too.
@@ -764,10 +843,10 @@ void UnwrappedLineParser::parsePPIf(bool IfDef) {
   nextToken();
   bool Unreachable =
       (!IfDef && (FormatTok->is(tok::keyword_false) ||
-                  FormatTok->TokenText == "0")) ||
-      (IsIfDefKeyword && FormatTok->TokenText == "SWIG");
+                  tokenOf(FormatTok).TokenText == "0")) ||
+      (IsIfDefKeyword && tokenOf(FormatTok).TokenText == "SWIG");
   conditionalCompilationStart(Unreachable);
-  FormatToken *IfCondition = FormatTok;
+  ParserToken *IfCondition = FormatTok;
 
   // A guard is only the first thing in the file, comments aside.
   bool MaybeIncludeGuard = IfNDef;
@@ -817,7 +896,7 @@ void UnwrappedLineParser::parsePPEndIf() {
   parsePPUnknown();
   // The guard's #endif must be the last thing in the file.
   unsigned TokenPosition = Tokens->getPosition();
-  const FormatToken *PeekNext = AllTokens[TokenPosition];
+  const ParserToken *PeekNext = &Views[TokenPosition];
   if (IncludeGuard == IncludeGuardState::Defined && PPBranchLevel == -1 &&
       PeekNext->is(tok::end_of_file) &&
       Style.IndentPPDirectives != FormatStyle::PPDirectiveIndentStyle::None)
@@ -835,7 +914,7 @@ void UnwrappedLineParser::parsePPDefine() {
   }
 
   if (IncludeGuard == IncludeGuardState::IfNdefed &&
-      IncludeGuardToken->TokenText == FormatTok->TokenText) {
+      tokenOf(IncludeGuardToken).TokenText == tokenOf(FormatTok).TokenText) {
     IncludeGuard = IncludeGuardState::Defined;
     IncludeGuardToken = nullptr;
     bool CodeBefore = DirectiveInterruptsCode;
@@ -845,12 +924,12 @@ void UnwrappedLineParser::parsePPDefine() {
       IncludeGuard = IncludeGuardState::Rejected;
   }
 
-  const FormatToken *Name = FormatTok;
+  const ParserToken *Name = FormatTok;
   nextToken();
   // A function-like macro: the parameter list touches the name, not a
   // comment after it.
-  if (FormatTok->Tok.is(tok::left_paren) &&
-      FormatTok->TokenText.begin() == Name->TokenText.end())
+  if (FormatTok->is(tok::left_paren) &&
+      tokenOf(FormatTok).TokenText.begin() == tokenOf(Name).TokenText.end())
     parseParens();
   if (Style.IndentPPDirectives != FormatStyle::PPDirectiveIndentStyle::None)
     Line.Level += PPBranchLevel + 1;

@@ -8,6 +8,9 @@
 // branches; every such run of lines goes to an UnwrappedLineConsumer, the
 // token-analyzer frame (TokenAnalyzer.h).
 //
+// The parser reads each token through a ParserToken, a dense copy of what
+// the grammar tests of it, and writes what it decides to both.
+//
 // The grammar is split over three files: UnwrappedLineParser.cpp (token
 // reading, comments, directives, runs), UnwrappedLineStructure.cpp
 // (statements, blocks, records, control statements) and
@@ -35,6 +38,127 @@ namespace format {
 
 struct FormatStyle;
 
+/// What the parser reads of one token, sixteen bytes of a dense array beside
+/// the token array. Every run reads every token again, and the first cache
+/// line of each FormatToken, for a large text, leaves the cache before the
+/// next run comes back to it; sixteen bytes a token stay. The parser's own
+/// writes (roles, block kinds, forced breaks, links) go to the token too,
+/// whenever they change it, so the two agree; nothing else writes the tokens
+/// while the parser runs.
+class ParserToken {
+public:
+  ParserToken()
+      : BlockKind(BraceBlockKind::Unknown), MustBreakBefore(false),
+        NewlineBefore(false), OneNewlineBefore(false),
+        HasUnescapedNewline(false), IsFirst(false), IsLineComment(false) {}
+  /// The view of Tok as it stands, linked to no token.
+  static ParserToken of(const FormatToken &Tok);
+
+  tok::TokenKind getKind() const { return Kind; }
+  bool is(tok::TokenKind K) const { return Kind == K; }
+  bool is(TokenType TT) const { return Type == TT; }
+  /// The token's identifier is II (never for a null II).
+  bool is(const IdentifierInfo *II) const {
+    return II && II == Identifier;
+  }
+  /// The token's identifier has that preprocessor keyword.
+  bool is(tok::PPKeywordKind K) const {
+    return Identifier && Identifier->getPPKeywordID() == K;
+  }
+  template <typename A> bool isNot(A K) const { return !is(K); }
+  template <typename A, typename B> bool isOneOf(A K1, B K2) const {
+    return is(K1) || is(K2);
+  }
+  template <typename A, typename... Ts> bool isOneOf(A K1, Ts... Ks) const {
+    return is(K1) || isOneOf(Ks...);
+  }
+
+  bool isStringLiteral() const { return tok::isStringLiteral(Kind); }
+  bool isLiteral() const { return tok::isLiteral(Kind); }
+  bool isSimpleTypeSpecifier() const {
+    return FormatToken::isSimpleTypeSpecifier(Kind);
+  }
+  prec::Level getPrecedence() const {
+    return getBinOpPrecedence(Kind, /*GreaterThanIsOperator=*/true,
+                              /*CPlusPlus11=*/true);
+  }
+  /// As FormatToken::getIdentifierInfo.
+  IdentifierInfo *getIdentifierInfo() const { return Identifier; }
+  tok::ObjCKeywordKind getObjCKeywordID() const {
+    return Identifier ? Identifier->getObjCKeywordID()
+                      : tok::objc_at_not_keyword;
+  }
+  TokenType getType() const { return Type; }
+  BraceBlockKind getBlockKind() const { return BlockKind; }
+  /// The token the parser last linked before this one, or null.
+  const ParserToken *getPrevious() const {
+    return PreviousOffset == NoPrevious ? nullptr : this + PreviousOffset;
+  }
+
+  // Of the whitespace before: at least one newline, exactly one.
+  bool hasNewlineBefore() const { return NewlineBefore; }
+  bool hasOneNewlineBefore() const { return OneNewlineBefore; }
+  bool hasUnescapedNewline() const { return HasUnescapedNewline; }
+  bool isFirst() const { return IsFirst; }
+  bool mustBreakBefore() const { return MustBreakBefore; }
+  /// A comment that is no block comment.
+  bool isLineComment() const { return IsLineComment; }
+
+  // The parser's writes: each changes the view and, where that changes
+  // anything, the token Tok behind it.
+  void setType(FormatToken &Tok, TokenType TT) {
+    if (Type == TT)
+      return;
+    Type = TT;
+    Tok.Type = TT;
+  }
+  void setBlockKind(FormatToken &Tok, BraceBlockKind K) {
+    if (BlockKind == K)
+      return;
+    BlockKind = K;
+    Tok.BlockKind = K;
+  }
+  void setMustBreakBefore(FormatToken &Tok) {
+    if (MustBreakBefore)
+      return;
+    MustBreakBefore = true;
+    Tok.MustBreakBefore = true;
+  }
+  /// Links the token to Previous, the view of PreviousTok (null for none).
+  /// Every run sets the same links again: an unchanged one leaves the token
+  /// untouched.
+  void setPrevious(FormatToken &Tok, const ParserToken *Previous,
+                   FormatToken *PreviousTok) {
+    int32_t Offset = Previous ? static_cast<int32_t>(Previous - this)
+                              : NoPrevious;
+    if (PreviousOffset == Offset)
+      return;
+    PreviousOffset = Offset;
+    Tok.Previous = PreviousTok;
+  }
+  /// Notes the link the token holds already, of a view just made.
+  void notePrevious(const ParserToken *Previous) {
+    PreviousOffset = static_cast<int32_t>(Previous - this);
+  }
+
+private:
+  IdentifierInfo *Identifier = nullptr;
+  // From this entry to that of the Previous link.
+  static constexpr int32_t NoPrevious = INT32_MIN;
+  int32_t PreviousOffset = NoPrevious;
+  tok::TokenKind Kind = tok::unknown;
+  TokenType Type = TokenType::Unknown;
+  BraceBlockKind BlockKind : 2;
+  bool MustBreakBefore : 1;
+  bool NewlineBefore : 1;
+  bool OneNewlineBefore : 1;
+  bool HasUnescapedNewline : 1;
+  bool IsFirst : 1;
+  bool IsLineComment : 1;
+};
+
+static_assert(sizeof(ParserToken) == 16, "four views to a cache line");
+
 /// Where the parser reads tokens from. Positions are indices into the
 /// token array; looking ahead means remembering a position and returning
 /// to it.
@@ -42,19 +166,21 @@ class FormatTokenSource {
 public:
   virtual ~FormatTokenSource();
   /// The next token.
-  virtual FormatToken *getNextToken() = 0;
+  virtual ParserToken *getNextToken() = 0;
   /// The position of the token last returned.
   virtual unsigned getPosition() = 0;
   /// Moves to Position and returns the token there.
-  virtual FormatToken *setPosition(unsigned Position) = 0;
+  virtual ParserToken *setPosition(unsigned Position) = 0;
 };
 
 namespace detail {
 /// What the comment-section test needs to know of a line, advanced token
 /// by token as the line grows so that no test walks the whole line.
 struct LineScanState {
-  const FormatToken *MinColumnToken = nullptr;
-  const FormatToken *Last = nullptr; // last token walked
+  const ParserToken *MinColumnToken = nullptr;
+  const ParserToken *Last = nullptr; // last token walked
+  ParserToken *Front = nullptr; // the line's first and last tokens
+  ParserToken *Back = nullptr;
   bool WalkEnded = false; // a line comment right after '{' was seen
   bool HasAt = false;     // the line holds an '@' (an annotation)
 };
@@ -159,7 +285,7 @@ private:
   void parseFile();
   void readToken(int LevelDifference = 0);
   void nextToken(int LevelDifference = 0);
-  void pushToken(FormatToken *Tok);
+  void pushToken(ParserToken *Tok);
   void addUnwrappedLine();
   /// Hands the top-level lines held so far to the consumer.
   void flushLines();
@@ -178,15 +304,15 @@ private:
       flushPendingComments(NewlineBeforeNext);
   }
   void flushPendingComments(bool NewlineBeforeNext);
-  void distributeComments(oxil::ArrayRef<FormatToken *> Comments,
-                          const FormatToken *NextTok) {
+  void distributeComments(oxil::ArrayRef<ParserToken *> Comments,
+                          const ParserToken *NextTok) {
     if (!Comments.empty())
       distributeSomeComments(Comments, NextTok);
   }
-  void distributeSomeComments(oxil::ArrayRef<FormatToken *> Comments,
-                              const FormatToken *NextTok);
-  bool isOnNewLine(const FormatToken &Tok) const;
-  bool continuesCurrentSection(const FormatToken &Comment) const;
+  void distributeSomeComments(oxil::ArrayRef<ParserToken *> Comments,
+                              const ParserToken *NextTok);
+  bool isOnNewLine(const ParserToken &Tok) const;
+  bool continuesCurrentSection(const ParserToken &Comment) const;
   bool eof() const { return FormatTok->is(tok::end_of_file); }
   /// Takes the rest of the input into the current line, finalized; used
   /// at the nesting bound.
@@ -254,6 +380,45 @@ private:
   void parseObjCMethod();
 
   //===--------------------------------------------------------------------===//
+  // The tokens behind the views, and the parser's writes to them: each goes
+  // to the view and, when it changes it, to the token.
+
+  FormatToken &tokenOf(const ParserToken *T) const {
+    size_t Index = static_cast<size_t>(T - Views.data());
+    return Index < AllTokens.size() ? *AllTokens[Index] : EndOfDirective;
+  }
+  // The token is looked up only for a change: nearly every write of a run
+  // repeats one of the run before.
+  void setType(ParserToken *T, TokenType Type) {
+    if (T->getType() != Type)
+      T->setType(tokenOf(T), Type);
+  }
+  void setBlockKind(ParserToken *T, BraceBlockKind Kind) {
+    if (T->getBlockKind() != Kind)
+      T->setBlockKind(tokenOf(T), Kind);
+  }
+  void setMustBreakBefore(ParserToken *T) {
+    if (!T->mustBreakBefore())
+      T->setMustBreakBefore(tokenOf(T));
+  }
+  /// Links T's Previous to Previous (null for none).
+  void linkPrevious(ParserToken *T, const ParserToken *Previous) {
+    if (T->getPrevious() != Previous)
+      T->setPrevious(tokenOf(T), Previous,
+                     Previous ? &tokenOf(Previous) : nullptr);
+  }
+  void buildViews();
+  /// Makes EndOfDirective and its view new again.
+  void resetEndOfDirective();
+  /// tokenOf as the comment-section tests take it.
+  struct TokenOfFn {
+    const UnwrappedLineParser *P;
+    const FormatToken &operator()(const ParserToken *T) const {
+      return P->tokenOf(T);
+    }
+  };
+
+  //===--------------------------------------------------------------------===//
   // Small queries.
 
   // Asked at nearly every token, so known from the construction on.
@@ -270,11 +435,11 @@ private:
 
   UnwrappedLine Line;
   LineScanState Scan; // of Line
-  oxil::SmallVector<FormatToken *, 1> CommentsBeforeNextToken;
+  oxil::SmallVector<ParserToken *, 1> CommentsBeforeNextToken;
   // Those of them in the next token's column that begin the comments
   // introducing it (see distributeComments).
-  oxil::SmallVector<const FormatToken *, 1> CommentsIntroducingNextToken;
-  FormatToken *FormatTok = nullptr;
+  oxil::SmallVector<const ParserToken *, 1> CommentsIntroducingNextToken;
+  ParserToken *FormatTok = nullptr;
   bool MustBreakBeforeNextToken = false;
   /// The top-level lines of the run not yet handed to the consumer. They
   /// go as soon as nothing can change them but a block's closing line,
@@ -292,6 +457,13 @@ private:
   IndexedTokenSource *Indexed = nullptr; // the whole text's, while parsing
   UnwrappedLineConsumer &Callback;
   oxil::ArrayRef<FormatToken *> AllTokens;
+  /// One view per token of AllTokens, then that of EndOfDirective; built
+  /// once per parse, never moved while it runs.
+  std::vector<ParserToken> Views;
+  /// The end-of-file token a directive's token source hands out once the
+  /// directive has ended; never in a line.
+  mutable FormatToken EndOfDirective;
+  ParserToken NewEndOfDirective; // its view, as made
 
   oxil::SmallVector<PPBranch, 16> PPStack;
   int PPBranchLevel = -1;
@@ -299,7 +471,7 @@ private:
   oxil::SmallVector<int, 8> PPLevelBranchCount;
   oxil::SmallVector<int, 8> PPChainBranchIndex;
   IncludeGuardState IncludeGuard;
-  FormatToken *IncludeGuardToken = nullptr;
+  ParserToken *IncludeGuardToken = nullptr;
   unsigned FirstStartColumn;
   const bool IsJavaScript;
   const bool IsCppLike;

@@ -27,7 +27,7 @@ static bool isAllUpperCase(oxil::StringRef Text) {
 }
 
 // Whether a token can begin a line after an all-caps macro that stands alone.
-static bool tokenCanStartNewLine(const FormatToken &Tok) {
+static bool tokenCanStartNewLine(const ParserToken &Tok) {
   return !Tok.isOneOf(
       tok::semicolon, tok::left_brace, tok::left_bracket, tok::period,
       tok::period_star, tok::arrow, tok::arrow_star, tok::less, tok::greater,
@@ -41,7 +41,7 @@ static bool tokenCanStartNewLine(const FormatToken &Tok) {
 // Whether the opening brace of the construct InitialToken starts goes on a
 // line of its own.
 static bool shouldBreakBeforeBrace(const FormatStyle &Style,
-                                   const FormatToken &InitialToken) {
+                                   const ParserToken &InitialToken) {
   if (InitialToken.isOneOf(tok::keyword_namespace, TokenType::NamespaceMacro))
     return Style.BraceWrapping.AfterNamespace;
   if (InitialToken.is(tok::keyword_class))
@@ -65,7 +65,7 @@ void UnwrappedLineParser::parseLevel(bool HasOpeningBrace) {
   }
   bool SwitchLabelEncountered = false;
   while (!eof()) {
-    tok::TokenKind Kind = FormatTok->Tok.getKind();
+    tok::TokenKind Kind = FormatTok->getKind();
     if (FormatTok->is(TokenType::MacroBlockBegin))
       Kind = tok::left_brace;
     else if (FormatTok->is(TokenType::MacroBlockEnd))
@@ -94,7 +94,7 @@ void UnwrappedLineParser::parseLevel(bool HasOpeningBrace) {
     case tok::keyword_default: {
       // "default" is a label only when a colon follows.
       unsigned StoredPosition = Tokens->getPosition();
-      FormatToken *Next;
+      ParserToken *Next;
       do {
         Next = Tokens->getNextToken();
       } while (Next->is(tok::comment));
@@ -126,21 +126,21 @@ void UnwrappedLineParser::parseLevel(bool HasOpeningBrace) {
 
 bool UnwrappedLineParser::parseLineStarter() {
   const bool JSDeclContext = isJavaScript() && Line.MustBeDeclaration;
-  switch (FormatTok->Tok.getKind()) {
+  switch (FormatTok->getKind()) {
   case tok::keyword_asm:
     nextToken();
     if (FormatTok->is(tok::left_brace)) {
       // The assembly text is left exactly as written.
-      FormatTok->Type = TokenType::InlineAsmBrace;
+      setType(FormatTok, TokenType::InlineAsmBrace);
       nextToken();
       while (!eof()) {
         if (FormatTok->is(tok::right_brace)) {
-          FormatTok->Type = TokenType::InlineAsmBrace;
+          setType(FormatTok, TokenType::InlineAsmBrace);
           nextToken();
           addUnwrappedLine();
           break;
         }
-        FormatTok->Finalized = true;
+        tokenOf(FormatTok).Finalized = true;
         nextToken();
       }
     }
@@ -301,8 +301,8 @@ void UnwrappedLineParser::parseStructuralElement() {
     return;
 
   while (!eof()) {
-    const FormatToken *Previous = FormatTok->Previous;
-    switch (FormatTok->Tok.getKind()) {
+    const ParserToken *Previous = FormatTok->getPrevious();
+    switch (FormatTok->getKind()) {
     case tok::at:
       if (parseAtInElement())
         return;
@@ -375,7 +375,7 @@ void UnwrappedLineParser::parseStructuralElement() {
       if (!tryToParseBracedList()) {
         if (Style.BraceWrapping.AfterFunction)
           addUnwrappedLine();
-        FormatTok->Type = TokenType::FunctionLBrace;
+        setType(FormatTok, TokenType::FunctionLBrace);
         parseBlock();
         addUnwrappedLine();
         return;
@@ -444,7 +444,7 @@ bool UnwrappedLineParser::parseAtInElement() {
   }
   if (FormatTok->is(tok::end_of_file))
     return false;
-  switch (FormatTok->Tok.getObjCKeywordID()) {
+  switch (FormatTok->getObjCKeywordID()) {
   case tok::objc_at_end:
     return true; // the caller handles it
   case tok::objc_at_implementation:
@@ -464,7 +464,7 @@ bool UnwrappedLineParser::parseAtInElement() {
     return true;
   case tok::objc_at_synchronized:
   case tok::objc_at_autoreleasepool:
-    if (FormatTok->Tok.getObjCKeywordID() == tok::objc_at_synchronized) {
+    if (FormatTok->getObjCKeywordID() == tok::objc_at_synchronized) {
       nextToken();
       if (FormatTok->is(tok::left_paren))
         parseParens(); // the object
@@ -499,7 +499,7 @@ bool UnwrappedLineParser::parseIdentifierInElement() {
   if (isJavaScript() && at(Keywords.kw_function) &&
       (Line.Tokens.size() > 1 ||
        (Line.Tokens.size() == 1 &&
-        !Line.Tokens.front().Tok->is(Keywords.kw_async)))) {
+        !Scan.Front->is(Keywords.kw_async)))) {
     tryToParseJSFunction();
     return false;
   }
@@ -509,9 +509,10 @@ bool UnwrappedLineParser::parseIdentifierInElement() {
     if (isJavaScript()) {
       // "interface" used as a name.
       unsigned StoredPosition = Tokens->getPosition();
-      FormatToken *Next = Tokens->getNextToken();
+      ParserToken *Next = Tokens->getNextToken();
       FormatTok = Tokens->setPosition(StoredPosition);
-      if (Next->isNot(tok::end_of_file) && !mustBeJSIdent(Keywords, Next)) {
+      if (Next->isNot(tok::end_of_file) &&
+          !mustBeJSIdent(Keywords, &tokenOf(Next))) {
         nextToken();
         return false;
       }
@@ -528,31 +529,31 @@ bool UnwrappedLineParser::parseIdentifierInElement() {
 
   // The text lies beyond the fields the parser reads of every token, so it
   // is read only when the line may be a macro line.
-  const FormatToken *Identifier = FormatTok;
+  const ParserToken *Identifier = FormatTok;
   nextToken();
   if (isJavaScript())
     return false;
 
   if (Line.Tokens.size() == 1 ||
-      (Line.Tokens.size() == 2 && Line.Tokens.front().Tok->is(tok::comment))) {
+      (Line.Tokens.size() == 2 && Scan.Front->is(tok::comment))) {
     if (FormatTok->is(tok::colon) && !Line.MustBeDeclaration) {
       // A goto label.
-      Line.Tokens.front().Tok->MustBreakBefore = true;
+      setMustBreakBefore(Scan.Front);
       parseLabel(!Style.IndentGotoLabels);
       return true;
     }
     bool FunctionLike = FormatTok->is(tok::left_paren);
     if (FunctionLike)
       parseParens();
-    bool FollowedByNewline = CommentsBeforeNextToken.empty()
-                                 ? FormatTok->NewlinesBefore > 0
-                                 : CommentsBeforeNextToken.front()
-                                           ->NewlinesBefore > 0;
+    bool FollowedByNewline =
+        CommentsBeforeNextToken.empty()
+            ? FormatTok->hasNewlineBefore()
+            : CommentsBeforeNextToken.front()->hasNewlineBefore();
     // An all-caps macro used without a semicolon, such as a class
     // annotation, ends its line.
     if (FollowedByNewline && tokenCanStartNewLine(*FormatTok) &&
-        (FunctionLike || Identifier->TokenText.size() >= 5) &&
-        isAllUpperCase(Identifier->TokenText)) {
+        (FunctionLike || tokenOf(Identifier).TokenText.size() >= 5) &&
+        isAllUpperCase(tokenOf(Identifier).TokenText)) {
       addUnwrappedLine();
       return true;
     }
@@ -569,7 +570,7 @@ void UnwrappedLineParser::parseBlock(bool MustBeDeclaration, bool AddLevel,
   assert(FormatTok->isOneOf(tok::left_brace, TokenType::MacroBlockBegin) &&
          "'{' or macro block token expected");
   const bool MacroBlock = FormatTok->is(TokenType::MacroBlockBegin);
-  FormatTok->BlockKind = BraceBlockKind::Block;
+  setBlockKind(FormatTok, BraceBlockKind::Block);
 
   size_t PPStartHash = computePPHash();
   unsigned InitialLevel = Line.Level;
@@ -599,7 +600,7 @@ void UnwrappedLineParser::parseBlock(bool MustBeDeclaration, bool AddLevel,
   if (MacroBlock ? !FormatTok->is(TokenType::MacroBlockEnd)
                  : !FormatTok->is(tok::right_brace)) {
     Line.Level = InitialLevel;
-    FormatTok->BlockKind = BraceBlockKind::Block;
+    setBlockKind(FormatTok, BraceBlockKind::Block);
     return;
   }
 
@@ -665,7 +666,7 @@ static bool isIIFE(const UnwrappedLine &Line,
 }
 
 void UnwrappedLineParser::parseChildBlock() {
-  FormatTok->BlockKind = BraceBlockKind::Block;
+  setBlockKind(FormatTok, BraceBlockKind::Block);
   // Comments and a directive right after the brace belong to the body, so
   // they stand one level deeper than the line, as after a block's brace.
   nextToken(/*LevelDifference=*/1);
@@ -698,7 +699,7 @@ void UnwrappedLineParser::parseParens() {
   assert(FormatTok->is(tok::left_paren) && "'(' expected.");
   nextToken();
   while (!eof()) {
-    switch (FormatTok->Tok.getKind()) {
+    switch (FormatTok->getKind()) {
     case tok::left_paren:
       parseParens();
       if (Style.Language == LanguageKind::Java &&
@@ -749,7 +750,7 @@ void UnwrappedLineParser::parseParens() {
 //===----------------------------------------------------------------------===//
 
 void UnwrappedLineParser::parseRecord(bool ParseAsExpression) {
-  const FormatToken &InitialToken = *FormatTok;
+  const ParserToken &InitialToken = *FormatTok;
   nextToken();
 
   const bool JavaOrJS =
@@ -768,7 +769,7 @@ void UnwrappedLineParser::parseRecord(bool ParseAsExpression) {
       }
     }
     bool IsNonMacroIdentifier = FormatTok->is(tok::identifier) &&
-                                !isAllUpperCase(FormatTok->TokenText);
+                                !isAllUpperCase(tokenOf(FormatTok).TokenText);
     nextToken();
     // A macro or attribute with arguments.
     if (!IsNonMacroIdentifier && FormatTok->is(tok::left_paren))
@@ -806,7 +807,7 @@ void UnwrappedLineParser::parseRecord(bool ParseAsExpression) {
       // for the next run to read alike.
       if (BodyClassified && Level == 0 &&
           FormatTok->isOneOf(tok::plus, tok::minus) &&
-          FormatTok->OriginalColumn == 0)
+          tokenOf(FormatTok).OriginalColumn == 0)
         addUnwrappedLine();
     }
   }
@@ -815,7 +816,7 @@ void UnwrappedLineParser::parseRecord(bool ParseAsExpression) {
 }
 
 void UnwrappedLineParser::parseNamespace() {
-  const FormatToken &InitialToken = *FormatTok;
+  const ParserToken &InitialToken = *FormatTok;
   nextToken();
   if (InitialToken.is(TokenType::NamespaceMacro)) {
     if (FormatTok->is(tok::left_paren))
@@ -874,7 +875,7 @@ bool UnwrappedLineParser::parseEnum() {
 
   if (FormatTok->isNot(tok::left_brace))
     return true; // a declaration
-  FormatTok->BlockKind = BraceBlockKind::Block;
+  setBlockKind(FormatTok, BraceBlockKind::Block);
 
   if (Style.Language == LanguageKind::Java) {
     parseJavaEnumBody();
@@ -1052,7 +1053,7 @@ void UnwrappedLineParser::parseTryCatch() {
       nextToken();
     tok::ObjCKeywordKind ObjCKind =
         FormatTok->is(tok::end_of_file) ? tok::objc_at_not_keyword
-                                        : FormatTok->Tok.getObjCKeywordID();
+                                        : FormatTok->getObjCKeywordID();
     if (!(FormatTok->isOneOf(tok::keyword_catch, Keywords.kw___except,
                              tok::keyword___finally) ||
           (JavaOrJS && at(Keywords.kw_finally)) ||
