@@ -189,7 +189,12 @@ private:
     /// sets it on all levels can stop here.
     bool AllBreakBeforeParameter;
     bool AllNoLineBreak;
+    /// Whether ChainHash holds the hash of this level and those below; an
+    /// entry that changes forgets it.
+    mutable bool ChainHashKnown;
+    mutable uint64_t ChainHash;
   };
+  static uint64_t chainHash(const Entry *E);
 
   /// An entry holding State above Below, taking over a reference to Below.
   static Entry *newEntry(const ParenState &State, Entry *Below);

@@ -57,7 +57,9 @@ ParenStack::Entry *ParenStack::newEntry(const ParenState &State,
                           Below ? Below->Depth + 1 : 1,
                           /*Refs=*/1,
                           State.BreakBeforeParameter && BelowAllBreak,
-                          State.NoLineBreak && BelowAllNoBreak};
+                          State.NoLineBreak && BelowAllNoBreak,
+                          /*ChainHashKnown=*/false,
+                          /*ChainHash=*/0};
 }
 
 void ParenStack::release(Entry *E) {
@@ -144,6 +146,7 @@ ParenState &ParenStack::edit(unsigned Index) {
     // below.
     E->AllBreakBeforeParameter = false;
     E->AllNoLineBreak = false;
+    E->ChainHashKnown = false;
     if (E->Depth - 1 == Index)
       return E->State;
   }
@@ -174,6 +177,7 @@ void ParenStack::setBelowTop(bool Entry::*All, SetFlag Set) {
        Link = &(*Link)->Below) {
     Entry *E = unshare(Link);
     Set(E->State);
+    E->ChainHashKnown = false;
     // The walk goes on down to an entry that has the flag all the way.
     E->*All = true;
   }
@@ -245,14 +249,24 @@ int ParenStack::compareInnermostFirst(const ParenStack &Other) const {
   return 0;
 }
 
+uint64_t ParenStack::chainHash(const Entry *E) {
+  if (!E)
+    return 0;
+  if (!E->ChainHashKnown) {
+    // Shared entries below keep theirs, so a stack's hash mostly costs the
+    // levels a step of the search changed.
+    E->ChainHash = (chainHash(E->Below) ^ E->State.equivalenceHash()) *
+                   0x9E3779B97F4A7C15ULL;
+    E->ChainHashKnown = true;
+  }
+  return E->ChainHash;
+}
+
 uint64_t ParenStack::equivalenceHash() const {
-  uint64_t H = Size;
   if (Size == 0)
-    return H;
-  H = (H ^ Top.equivalenceHash()) * 0x9E3779B97F4A7C15ULL;
-  for (const Entry *E = Below; E; E = E->Below)
-    H = (H ^ E->State.equivalenceHash()) * 0x9E3779B97F4A7C15ULL;
-  return H;
+    return 0;
+  return ((chainHash(Below) ^ Top.equivalenceHash()) * 0x9E3779B97F4A7C15ULL) ^
+         Size;
 }
 
 } // namespace format
