@@ -12,6 +12,7 @@
 #include "format/AnnotatedLine.h"
 #include "format/BreakableToken.h"
 #include "format/Format.h"
+#include "format/UnwrappedLineParser.h"
 #include "format/WhitespaceManager.h"
 #include "support/raw_ostream.h"
 #include "tooling/ApplyReplacements.h"
@@ -430,6 +431,13 @@ bool ContinuationIndenter::mustBreak(const LineState &State) {
   // 1. Forced by the annotator, or an inline-assembly colon.
   if (Current.MustBreakBefore || Current.is(TokenType::InlineAsmColon))
     return true;
+  // No JavaScript break is forced where the next run would insert a
+  // semicolon: it would end the statement there.
+  if (Style.Language == LK::JavaScript && !Current.CanBreakBefore &&
+      Current.isNot(tok::comment) && Current.getPreviousNonComment() &&
+      jsBreakEndsStatement(Keywords, Current.getPreviousNonComment(), &Current,
+                           /*LineHasAt=*/false))
+    return false;
 
   // 2. The closing brace of a level that breaks before it.
   if (Top.BreakBeforeClosingBrace && Current.closesBlockOrBlockTypeList(Style))

@@ -860,6 +860,9 @@ TEST(HostileInputTest,
       // where it stays trailing: one that must start a line does not, as
       // the next run finds it there.
       {LK::TextProto, "Google", "{,\na-{#\n}", "{, a - {\n    #\n}"},
+      // No break is forced where the next run would insert a semicolon
+      // and end the statement there.
+      {LK::JavaScript, "WebKit", "enum{a:\na a:", "enum { a:\n           a a:"},
   };
   for (const auto &C : Cases) {
     SCOPED_TRACE(C.Input);
