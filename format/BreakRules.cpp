@@ -815,7 +815,9 @@ bool TokenAnnotator::canBreakBefore(const AnnotatedLine &Line,
     // Rule 2.3.
     if (Left.is(TokenType::FatArrow) && Right.is(tok::left_brace))
       return false;
-    if (Left.is(TokenType::JsTypeColon))
+    // Not before a trailing comment: broken off at the end of the line, the
+    // next run may find it a line of its own (see rule 8).
+    if (Left.is(TokenType::JsTypeColon) && !Right.isTrailingComment())
       return true;
     // Rule 2.4.
     if (Left.is(tok::exclaim) && Right.is(tok::colon))
@@ -834,7 +836,8 @@ bool TokenAnnotator::canBreakBefore(const AnnotatedLine &Line,
     // Rule 2.7.
     if (Right.isOneOf(Keywords.kw_as, Keywords.kw_extends, Keywords.kw_infer))
       return false;
-    if (Left.is(TokenType::JsNonNullAssertion) || Left.is(Keywords.kw_as))
+    if ((Left.is(TokenType::JsNonNullAssertion) || Left.is(Keywords.kw_as)) &&
+        !Right.isTrailingComment())
       return true;
     // Rule 2.8.
     if (Left.is(Keywords.kw_declare) &&

@@ -863,6 +863,19 @@ TEST(HostileInputTest,
       // No break is forced where the next run would insert a semicolon
       // and end the statement there.
       {LK::JavaScript, "WebKit", "enum{a:\na a:", "enum { a:\n           a a:"},
+      // A trailing line comment after a type colon or a non-null assertion
+      // stays on its line, as after any other token: broken off at the end
+      // of the line, the next run may find it a line of its own.
+      {LK::JavaScript, "Google",
+       "&&a!//aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"
+       "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa",
+       "&& a!  //aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"
+       "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"},
+      {LK::JavaScript, "Google",
+       "{x=y.aaaaaaaaaaaaaaaaaaaa: //aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"
+       "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa",
+       "{\n  x = y.aaaaaaaaaaaaaaaaaaaa:  //aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"
+       "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"},
   };
   for (const auto &C : Cases) {
     SCOPED_TRACE(C.Input);
