@@ -13,7 +13,7 @@ static size_t roundToHugePages(size_t Size) {
 }
 
 void *HugePageAllocator::Allocate(size_t Size, size_t /*Alignment*/) {
-  if (Size < HugePageSize)
+  if (!UsesMappings || Size < HugePageSize)
     return safe_malloc(Size);
   // A mapping of its own rather than malloc's: malloc may hand back room
   // whose pages were touched before, which then stay small. One huge page
@@ -40,7 +40,7 @@ void *HugePageAllocator::Allocate(size_t Size, size_t /*Alignment*/) {
 
 void HugePageAllocator::Deallocate(const void *Ptr, size_t Size,
                                    size_t /*Alignment*/) {
-  if (Size < HugePageSize) {
+  if (!UsesMappings || Size < HugePageSize) {
     std::free(const_cast<void *>(Ptr));
     return;
   }

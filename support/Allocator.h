@@ -83,6 +83,14 @@ public:
 class HugePageAllocator : public AllocatorBase<HugePageAllocator> {
 public:
   static constexpr size_t HugePageSize = size_t(2) << 20;
+  /// Whether large requests get mappings of their own. Not under the
+  /// address sanitizer: it checks only malloc's blocks, and the arrays on
+  /// these mappings are the ones whose overruns matter most.
+#ifdef __SANITIZE_ADDRESS__
+  static constexpr bool UsesMappings = false;
+#else
+  static constexpr bool UsesMappings = true;
+#endif
 
   void Reset() {}
 

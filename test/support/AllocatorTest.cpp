@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -242,6 +244,25 @@ TEST(AllocatorTest, DestroyAllSkipsAnAbandonedTail) {
   }
 }
 
+/// Whether the kernel has the mapping that holds P marked for huge pages
+/// (VmFlags "hg" in /proc/self/smaps).
+bool markedForHugePages(const void *P) {
+  std::ifstream Smaps("/proc/self/smaps");
+  std::string Line;
+  bool Inside = false;
+  while (std::getline(Smaps, Line)) {
+    unsigned long Begin, End;
+    if (std::sscanf(Line.c_str(), "%lx-%lx ", &Begin, &End) == 2 &&
+        Line.find(':') > Line.find(' ')) {
+      Inside = Begin <= addr(P) && addr(P) < End;
+      continue;
+    }
+    if (Inside && Line.compare(0, 8, "VmFlags:") == 0)
+      return Line.find(" hg") != std::string::npos;
+  }
+  return false;
+}
+
 TEST(AllocatorTest, HugePageAllocatorAlignsLargeRequestsToHugePages) {
   HugePageAllocator A;
   constexpr size_t Huge = HugePageAllocator::HugePageSize;
@@ -255,7 +276,13 @@ TEST(AllocatorTest, HugePageAllocatorAlignsLargeRequestsToHugePages) {
   for (size_t Size : {Huge, Huge + 1, 3 * Huge - 5}) {
     char *Big = static_cast<char *>(A.Allocate(Size, 64));
     ASSERT_NE(nullptr, Big);
-    EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(Big) % Huge) << Size;
+    if (HugePageAllocator::UsesMappings) {
+      EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(Big) % Huge) << Size;
+      // Where the kernel has transparent huge pages at all.
+      if (std::ifstream("/sys/kernel/mm/transparent_hugepage/enabled")) {
+        EXPECT_TRUE(markedForHugePages(Big)) << Size;
+      }
+    }
     Big[0] = 'a';
     Big[Size - 1] = 'z';
     EXPECT_EQ('z', Big[Size - 1]);
@@ -289,7 +316,9 @@ TEST(AllocatorTest, VectorOnHugePagesKeepsItsElementsAcrossGrowth) {
   constexpr size_t Count = (5 * HugePageAllocator::HugePageSize) / 4 + 7;
   for (uint32_t I = 0; I != Count; ++I)
     V.push_back(I * 2654435761u);
-  EXPECT_EQ(0u, addr(V.data()) % HugePageAllocator::HugePageSize);
+  if (HugePageAllocator::UsesMappings) {
+    EXPECT_EQ(0u, addr(V.data()) % HugePageAllocator::HugePageSize);
+  }
   for (uint32_t I = 0; I != Count; ++I)
     ASSERT_EQ(I * 2654435761u, V[I]) << I;
   V.resize(10);
