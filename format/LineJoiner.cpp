@@ -384,17 +384,14 @@ unsigned LineJoiner::tryMergeFunctionHeaderWithBrace(
   if (isLineComment(*I[1]->Last) || Limit <= 2)
     return 0;
   if (Style.ColumnLimit == 0) {
-    // After a binary operator the brace has to break once the head broke
-    // (the input's breaks in it stay, a multi-line token breaks it too);
-    // the next run keeps that break and merges nothing.
-    bool HeadBreaks = false;
-    for (const FormatToken *Tok = TheLine->First; Tok; Tok = Tok->Next) {
+    for (const FormatToken *Tok = TheLine->First; Tok; Tok = Tok->Next)
       if (Tok->MustBreakBefore)
         return 0;
-      HeadBreaks |= (Tok != TheLine->First && Tok->NewlinesBefore > 0) ||
-                    Tok->IsMultiline;
-    }
-    if (HeadBreaks && TheLine->Last->is(TokenType::BinaryOperator))
+    // After a binary operator the brace has to break once the head broke,
+    // which the layout may decide (after a template head) as well as the
+    // input; the next run keeps that break and merges nothing. No real
+    // function head ends so.
+    if (TheLine->Last->is(TokenType::BinaryOperator))
       return 0;
   }
   bool EmptyBodyFollows = Style.AllowShortFunctionsOnASingleLine >=
@@ -595,6 +592,11 @@ unsigned LineJoiner::tryMergeSimpleBlock(LineIter I, LineIter E,
     if (I[1]->Last->TotalLength + I[2]->Last->TotalLength + 2 > Limit)
       return 0;
     if (isLineComment(*I[1]->Last))
+      return 0;
+    // Without a column limit a "}" after a binary operator has to break
+    // once the body broke; the next run keeps that break and merges
+    // nothing.
+    if (Style.ColumnLimit == 0 && I[1]->Last->is(TokenType::BinaryOperator))
       return 0;
     for (const FormatToken *T = I[1]->First; T; T = T->Next)
       if (T->is(tok::left_brace) && T->BlockKind != BraceBlockKind::BracedInit)

@@ -823,9 +823,14 @@ TEST(HostileInputTest, WhatTheInputLayoutDecidesTheOutputKeepsUnderAnyStyle) {
       // Without a column limit a function's brace after a binary operator
       // breaks once the head broke, so it takes no empty body onto the
       // head's line: the next run would keep its break and merge nothing.
+      // The layout may break the head too, after a template head.
       {"BasedOnStyle: WebKit", "()\na<>+{}", "()\n        a<> +\n{\n}"},
       {"BasedOnStyle: WebKit", "R\"\n\"<<{}", "R\"\n\"<<\n{\n}"},
-      {"BasedOnStyle: WebKit", "a<>+{}", "a<> + { }"},
+      {"BasedOnStyle: WebKit", "template<>>{}", "template <>\n    >\n{\n}"},
+      {"BasedOnStyle: WebKit", "a<>+{}", "a<> +\n{\n}"},
+      // Nor does a body ending in one join its braces: the "}" would break.
+      {"BasedOnStyle: WebKit", "a{<>()\n==|}",
+       "a\n{\n    <>()\n            == |\n}"},
   };
   for (const auto &C : Cases) {
     SCOPED_TRACE(C.Input);
