@@ -879,8 +879,11 @@ bool TokenAnnotator::canBreakBefore(const AnnotatedLine &Line,
   // Rule 7.
   if (Left.is(TokenType::PointerOrReference))
     return false;
-  // Rule 8.
-  if (Right.isTrailingComment())
+  // Rule 8. Comments that only comments follow to the end of the line count
+  // as trailing: broken off after a ';', the next run finds them a line of
+  // their own.
+  if (Right.isTrailingComment() ||
+      (Right.is(tok::comment) && !Right.getNextNonComment()))
     return Left.BlockKind == BraceBlockKind::BracedInit ||
            (Left.is(TokenType::CtorInitializerColon) &&
             Style.BreakConstructorInitializers == BCIS::AfterColon);

@@ -881,6 +881,13 @@ TEST(HostileInputTest,
        "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa",
        "{\n  x = y.aaaaaaaaaaaaaaaaaaaa:  //aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"
        "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"},
+      // A block comment that only comments follow on its line stays after
+      // the ';' as a trailing comment does.
+      {LK::Proto, "Mozilla",
+       "aaa;/*aaa*///aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"
+       "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa",
+       "aaa; /*aaa*/ //aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"
+       "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"},
   };
   for (const auto &C : Cases) {
     SCOPED_TRACE(C.Input);
