@@ -531,9 +531,23 @@ void UnwrappedLineParser::parseFile() {
     }
   } else
     parseLevel(/*HasOpeningBrace=*/false);
+  // Comments held back at the end stand on a line of their own, unless the
+  // line leaves a bracket open (the text ends inside an entry): there they
+  // stay in the line, where a comment the layout broke off would have been.
   if (Style.Language == FormatStyle::LanguageKind::TextProto &&
-      !CommentsBeforeNextToken.empty())
-    addUnwrappedLine();
+      !CommentsBeforeNextToken.empty()) {
+    int Depth = 0;
+    for (const UnwrappedLineNode &Node : Line.Tokens) {
+      if (Node.Tok->isOneOf(tok::left_brace, tok::left_bracket,
+                            tok::left_paren))
+        ++Depth;
+      else if (Node.Tok->isOneOf(tok::right_brace, tok::right_bracket,
+                                 tok::right_paren))
+        --Depth;
+    }
+    if (Depth <= 0)
+      addUnwrappedLine();
+  }
   flushComments(true);
   addUnwrappedLine();
 }

@@ -888,6 +888,13 @@ TEST(HostileInputTest,
        "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa",
        "aaa; /*aaa*/ //aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"
        "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"},
+      // A comment held back at the end of a text proto that leaves an entry
+      // open stays in the line, as the comment the layout broke off there.
+      {LK::TextProto, "Google",
+       "x{a{//aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"
+       "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa",
+       "x { a {\n    //aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"
+       "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"},
   };
   for (const auto &C : Cases) {
     SCOPED_TRACE(C.Input);
