@@ -182,7 +182,16 @@ void UnwrappedLineParser::buildViews() {
         At = Found->second;
     }
     if (At >= 0)
-      Views[I].notePrevious(&Views[static_cast<size_t>(At)]);
+      Views[I].setPrevious(&Views[static_cast<size_t>(At)]);
+  }
+}
+
+void UnwrappedLineParser::writeLinks() {
+  for (size_t I = 0, E = AllTokens.size(); I < E; ++I) {
+    const ParserToken *Previous = Views[I].getPrevious();
+    FormatToken *Link = Previous ? &tokenOf(Previous) : nullptr;
+    if (AllTokens[I]->Previous != Link)
+      AllTokens[I]->Previous = Link;
   }
 }
 
@@ -461,6 +470,9 @@ void UnwrappedLineParser::parse() {
     Callback.finishRun();
     ++RunCount;
   } while (advanceRun(Plan));
+  // What the last run linked, as if each run had written its links; no one
+  // reads them while the parser runs.
+  writeLinks();
   Tokens = nullptr;
   Indexed = nullptr;
 }

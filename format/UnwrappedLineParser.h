@@ -105,7 +105,7 @@ public:
   bool isLineComment() const { return IsLineComment; }
 
   // The parser's writes: each changes the view and, where that changes
-  // anything, the token Tok behind it.
+  // anything, the token Tok behind it; the link only the view.
   void setType(FormatToken &Tok, TokenType TT) {
     if (Type == TT)
       return;
@@ -124,21 +124,12 @@ public:
     MustBreakBefore = true;
     Tok.MustBreakBefore = true;
   }
-  /// Links the token to Previous, the view of PreviousTok (null for none).
-  /// Every run sets the same links again: an unchanged one leaves the token
-  /// untouched.
-  void setPrevious(FormatToken &Tok, const ParserToken *Previous,
-                   FormatToken *PreviousTok) {
-    int32_t Offset = Previous ? static_cast<int32_t>(Previous - this)
+  /// Links the view to Previous (null for none). The tokens' own links are
+  /// written once the parse is done (UnwrappedLineParser::parse): a link
+  /// changes between runs where a line starts in one and not in another.
+  void setPrevious(const ParserToken *Previous) {
+    PreviousOffset = Previous ? static_cast<int32_t>(Previous - this)
                               : NoPrevious;
-    if (PreviousOffset == Offset)
-      return;
-    PreviousOffset = Offset;
-    Tok.Previous = PreviousTok;
-  }
-  /// Notes the link the token holds already, of a view just made.
-  void notePrevious(const ParserToken *Previous) {
-    PreviousOffset = static_cast<int32_t>(Previous - this);
   }
 
 private:
@@ -239,7 +230,8 @@ public:
   ~UnwrappedLineParser();
 
   /// Parses the tokens once per combination of conditional branches and
-  /// hands every run's lines to the consumer.
+  /// hands every run's lines to the consumer. The tokens' Previous links
+  /// are those of the last run that linked each, once it returns.
   void parse();
 
   /// The number of runs the last parse made.
@@ -403,10 +395,10 @@ private:
   }
   /// Links T's Previous to Previous (null for none).
   void linkPrevious(ParserToken *T, const ParserToken *Previous) {
-    if (T->getPrevious() != Previous)
-      T->setPrevious(tokenOf(T), Previous,
-                     Previous ? &tokenOf(Previous) : nullptr);
+    T->setPrevious(Previous);
   }
+  /// Gives every token the link its view holds.
+  void writeLinks();
   void buildViews();
   /// Makes EndOfDirective and its view new again.
   void resetEndOfDirective();
