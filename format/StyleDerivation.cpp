@@ -82,10 +82,11 @@ int countVariableAlignments(const AnnotatedLine &Line) {
     bool BreakAfter = Tok->Next->NewlinesBefore > 0;
     if (BreakBefore && BreakAfter)
       continue;
-    // Before a star the space after is the same under either alignment, so
-    // the line before a break cannot vote alone.
-    if (BreakBefore &&
-        Tok->Next->isOneOf(tok::star, tok::ampersand, tok::ampersand_ampersand))
+    // Before a star or a pack's "..." the space after is the same under
+    // either alignment, so the line before a break cannot vote alone.
+    if (BreakBefore && Tok->Next->isOneOf(tok::star, tok::ampersand,
+                                          tok::ampersand_ampersand,
+                                          tok::ellipsis))
       continue;
     if (BreakAfter)
       SpaceAfter = !SpaceBefore;

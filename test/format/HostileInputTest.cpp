@@ -181,6 +181,9 @@ TEST(HostileInputTest, OnlyDeclaratorsVoteOnPointerAlignment) {
       // A line break beside a star is the layout's; the side on the
       // star's line votes.
       {"a &\nb;", "a &b;"},
+      // Before a pack's "..." the star's line has no blank under either
+      // alignment, so it cannot vote alone.
+      {"a<b>\n&...c;", "a<b>&... c;"},
       // Nor one beside a star that is no declarator or that the blank
       // between keeps from joining it, after an operator or before
       // "final".
