@@ -73,7 +73,11 @@ void LevelIndentTracker::nextLine(const AnnotatedLine &Line) {
   if (Line.InPPDirective) {
     Indent = Line.Level * Style.IndentWidth + AdditionalIndent;
   } else {
-    IndentForLevel.resize(Line.Level + 1);
+    // A comment kept with an unindented directive takes level 0 only for
+    // its column: like the directive, it ends no deeper level, whose
+    // indent a line left as written may have set.
+    if (!Line.BeforeUnindentedDirective)
+      IndentForLevel.resize(Line.Level + 1);
     Indent = getIndent(Line.Level);
   }
   if (static_cast<int>(Indent) + Offset >= 0)
@@ -637,9 +641,10 @@ unsigned LineJoiner::tryMergeShortDirective(LineIter I, LineIter E,
     return 0;
   if (I + 2 != E && continuesDirective(*I[2]))
     return 0;
-  // A line comment on a line of its own stays there: joined, it would be a
-  // trailing comment, spaced as one only by the next run.
-  if (isLineComment(*I[1]->First))
+  // A comment starting the line stays there: joined, it would be a
+  // trailing comment of the line above, spaced as one only by the next
+  // run, and the code after it would start the next line there.
+  if (I[1]->First->is(tok::comment))
     return 0;
   if (1 + I[1]->Last->TotalLength > Limit)
     return 0;

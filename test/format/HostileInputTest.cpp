@@ -420,6 +420,10 @@ TEST(HostileInputTest, WhatTheInputLayoutDecidesTheOutputKeeps) {
       // A comment kept with an unindented directive goes to column 0 with
       // it, also where a line left as written indents its level.
       {LK::Cpp, "//\n ({\n//\n#", "//\n ({\n//\n#"},
+      // Nor does it end the deeper level whose indent such a line set:
+      // the code after the directive stays at that indent.
+      {LK::Cpp, "{\n){\n//\n#\n};a", "{\n){\n//\n#\n};\na"},
+      {LK::Cpp, "{\n){\n //\n#\n};a", "{\n){\n//\n#\n};\na"},
       // A '-' in column 0 after a brace starts an Objective-C method only
       // at the top level; such a method stays in column 0.
       {LK::Cpp, "{(){}\n-", "{\n  (){} -"},
@@ -683,6 +687,10 @@ TEST(HostileInputTest, WhatTheInputLayoutDecidesTheOutputKeepsUnderAnyStyle) {
       // A line comment alone on a macro's last line is not joined to the
       // line above, where only the next run would space it as trailing.
       {"BasedOnStyle: Google", "#define a\\\n//", "#define a \\\n  //"},
+      // Nor one starting with a block comment: the next run would space the
+      // comment by the line above and what follows it as a line's start.
+      {"BasedOnStyle: Google", "#define a\\\n/**/,", "#define a \\\n  /**/,"},
+      {"BasedOnStyle: Google", "#define a(\\\n/**/", "#define a( \\\n  /**/"},
       // A comment continuing the section at the end of a line costs the
       // same in every layout of the code before it.
       {"BasedOnStyle: Google",
