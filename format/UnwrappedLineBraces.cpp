@@ -545,7 +545,8 @@ void UnwrappedLineParser::readTokenWithJavaScriptASI() {
   const ParserToken *FirstAfter = CommentsBeforeNextToken.empty()
                                       ? Next
                                       : CommentsBeforeNextToken.front();
-  bool IsOnSameLine = !FirstAfter->hasNewlineBefore();
+  // An escaped line break joins the lines, as the layout writes them.
+  bool IsOnSameLine = !FirstAfter->hasUnescapedNewline();
   // tokens on one line are one statement.
   if (IsOnSameLine)
     return;

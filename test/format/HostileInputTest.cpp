@@ -522,6 +522,10 @@ TEST(HostileInputTest, JavaScriptLinesTheNextRunWouldEndElsewhereStayWhole) {
       // is read as the same line on the next run.
       {"Google", "a\nif()\ntype a=|", "a\nif () type a =|"},
       {"Google", "x = 1\nif (y)\n  z()\n", "x = 1\nif (y) z()\n"},
+      // An escaped line break ends no statement: the layout joins the
+      // lines, and the next run reads them as one.
+      {"Google", "a\n#0aaa \\\na&", "a\n# 0aaa a &"},
+      {"Google", "x = y \\\nz", "x = y z"},
   };
   for (const auto &C : Cases) {
     SCOPED_TRACE(C.Input);
