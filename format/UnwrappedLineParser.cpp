@@ -969,6 +969,9 @@ void UnwrappedLineParser::parsePPDefine() {
 void UnwrappedLineParser::parsePPUnknown() {
   while (!eof())
     nextToken();
+  // A comment on the directive's last continuation line is the
+  // directive's: left pending, it would go into the line after it.
+  flushComments(isOnNewLine(*FormatTok));
   if (Style.IndentPPDirectives != FormatStyle::PPDirectiveIndentStyle::None)
     Line.Level += PPBranchLevel + 1;
   addUnwrappedLine();

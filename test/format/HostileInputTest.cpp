@@ -695,6 +695,10 @@ TEST(HostileInputTest, WhatTheInputLayoutDecidesTheOutputKeepsUnderAnyStyle) {
       // comment by the line above and what follows it as a line's start.
       {"BasedOnStyle: Google", "#define a\\\n/**/,", "#define a \\\n  /**/,"},
       {"BasedOnStyle: Google", "#define a(\\\n/**/", "#define a( \\\n  /**/"},
+      // A comment on a directive's last continuation line stays in the
+      // directive, not in the code line the directive interrupted.
+      {"BasedOnStyle: Google", "{\n#x \\\n// c\na", "{\n#x  // c\n  a"},
+      {"BasedOnStyle: Google", "#if A \\\n// c\nb", "#if A  // c\nb"},
       // A comment continuing the section at the end of a line costs the
       // same in every layout of the code before it.
       {"BasedOnStyle: Google",
