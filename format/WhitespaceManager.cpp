@@ -368,14 +368,17 @@ void WhitespaceManager::calculateLineBreakInformation() {
     // it did, and the alignment passes must see it there. Not after a
     // token whose width may have changed. A tab in that whitespace reaches
     // the next tab stop from where the token before it ends now, not from
-    // its input column.
+    // its input column. After a line splice kept in that whitespace it
+    // starts its physical line where it did.
     if (!C.CreateReplacement && !C.IsInsideToken && C.NewlinesBefore == 0 &&
         !P.IsInsideToken && NewlinePos == StringRef::npos &&
         P.StartOfTokenColumn != P.Tok->OriginalColumn) {
       StringRef Whitespace(textAt(C.OriginalWhitespaceRange.getBegin()),
                            offsetOf(C.OriginalWhitespaceRange.getEnd()) -
                                WhitespaceStartOffset);
-      if (Whitespace.find('\t') == StringRef::npos) {
+      if (Whitespace.find('\n') != StringRef::npos) {
+        C.StartOfTokenColumn = C.Tok->OriginalColumn;
+      } else if (Whitespace.find('\t') == StringRef::npos) {
         int Moved = static_cast<int>(P.StartOfTokenColumn) -
                     static_cast<int>(P.Tok->OriginalColumn);
         C.StartOfTokenColumn = static_cast<unsigned>(

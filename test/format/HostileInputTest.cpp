@@ -340,6 +340,11 @@ TEST(HostileInputTest, WhatTheInputLayoutDecidesTheOutputKeeps) {
        "                                   "
        "                                   \\\n"
        "  []"},
+      // A token kept as written after a line splice starts its physical
+      // line where it did, however far the tokens before the splice moved:
+      // the comment after it is aligned from there.
+      {LK::Java, "namespace//\nif>\\\naaaaaaa//\n(",
+       "namespace //\n    if>\\\naaaaaaa//\n("},
       // No blank or line break after tokens at the start of a line that
       // spell a merge-conflict marker.
       {LK::Cpp, ">>>>00>0;", ">>>>00 > 0;"},
@@ -831,6 +836,10 @@ TEST(HostileInputTest, WhatTheInputLayoutDecidesTheOutputKeepsUnderAnyStyle) {
       // Nor a control statement's body that begins with one.
       {"BasedOnStyle: Google", "void f() {\n  if (x)\n    /* c */ a();\n}\n",
        "void f() {\n  if (x)\n    /* c */ a();\n}\n"},
+      // A line comment after a tab and a line splice starts its physical
+      // line: the trailing comment above is not aligned with a column the
+      // tab would give it on the line before the splice.
+      {"BasedOnStyle: Google", "a//\na{(\t\\\n//", "a  //\n    a {(\t\\\n//"},
       // Nothing is joined after a line comment, also one whose line the
       // parser read as a directive, where its tokens carry no roles.
       {"BasedOnStyle: OXIL", "{#//\n}0", "{ #//\n}\n0"},
