@@ -393,6 +393,31 @@ void WhitespaceManager::calculateLineBreakInformation() {
       }
     }
 
+    // A line comment kept as written that continues, alone on the next
+    // line, the section of a kept trailing comment moves as far as that
+    // comment did: left behind, the next run would no longer read it as
+    // continuing the section.
+    if (!C.CreateReplacement && !C.IsInsideToken && !P.CreateReplacement &&
+        !P.IsInsideToken && C.NewlinesBefore == 1 && P.NewlinesBefore == 0 &&
+        C.Tok->ContinuesLineCommentSection && C.Tok->is(tok::comment) &&
+        P.Tok->is(tok::comment) && C.Tok->TokenText.startswith("//") &&
+        P.Tok->TokenText.startswith("//") &&
+        C.Tok->Previous == P.Tok &&
+        P.StartOfTokenColumn != P.Tok->OriginalColumn) {
+      StringRef Whitespace(textAt(C.OriginalWhitespaceRange.getBegin()),
+                           offsetOf(C.OriginalWhitespaceRange.getEnd()) -
+                               WhitespaceStartOffset);
+      int Column = static_cast<int>(C.Tok->OriginalColumn) +
+                   static_cast<int>(P.StartOfTokenColumn) -
+                   static_cast<int>(P.Tok->OriginalColumn);
+      if (Whitespace.find_first_not_of(" \n") == StringRef::npos &&
+          Column >= 0) {
+        C.CreateReplacement = true;
+        C.StartOfTokenColumn = static_cast<unsigned>(Column);
+        C.Spaces = Column;
+      }
+    }
+
     P.IsTrailingComment =
         (C.NewlinesBefore > 0 || C.Tok->is(tok::end_of_file) ||
          (C.IsInsideToken && C.Tok->is(tok::comment))) &&

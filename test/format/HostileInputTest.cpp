@@ -340,6 +340,10 @@ TEST(HostileInputTest, WhatTheInputLayoutDecidesTheOutputKeeps) {
        "                                   "
        "                                   \\\n"
        "  []"},
+      // A comment continuing the section of a kept line's trailing comment
+      // on the next line moves as far as that comment did, where the next
+      // run reads it as continuing again.
+      {LK::Cpp, "/aa;a//\n     //\n#\n(", "/ aa;a//\n      //\n#\n("},
       // A token kept as written after a line splice starts its physical
       // line where it did, however far the tokens before the splice moved:
       // the comment after it is aligned from there.
