@@ -62,14 +62,22 @@ namespace detail {
 template <typename TokenOfFn>
 bool continuesLineComment(const ParserToken &Tok, const ParserToken *Previous,
                           const ParserToken *MinColumnToken,
-                          const TokenOfFn &TokenOf) {
+                          const TokenOfFn &TokenOf, bool FromLastLine) {
   if (!Previous || !MinColumnToken)
     return false;
   if (!Tok.isLineComment() || !Tok.hasOneNewlineBefore() ||
       !Previous->isLineComment())
     return false;
-  unsigned MinContinueColumn = TokenOf(MinColumnToken).OriginalColumn +
-                               (MinColumnToken->isLineComment() ? 0 : 1);
+  // Where the token starting the last line runs over lines, the comment
+  // before ends that token's last line, which starts at column 0: the
+  // column the token starts at moves with the layout of the line above.
+  const FormatToken &MinColumn = TokenOf(MinColumnToken);
+  unsigned StartColumn =
+      FromLastLine && MinColumn.IsMultiline && !MinColumnToken->isLineComment()
+          ? 0
+          : MinColumn.OriginalColumn;
+  unsigned MinContinueColumn =
+      StartColumn + (MinColumnToken->isLineComment() ? 0 : 1);
   return TokenOf(&Tok).OriginalColumn >= MinContinueColumn;
 }
 
@@ -107,7 +115,8 @@ bool continuesSection(const ParserToken &Tok, const LineScanState &S,
     MinColumnToken = S.Last;
   // The column test is cheap and fails for most comments; the pragma
   // expression is matched only for those that pass it.
-  if (!continuesLineComment(Tok, S.Back, MinColumnToken, TokenOf))
+  if (!continuesLineComment(Tok, S.Back, MinColumnToken, TokenOf,
+                            /*FromLastLine=*/true))
     return false;
   oxil::StringRef Content = TokenOf(&Tok).TokenText;
   if (Content.startswith("//") || Content.startswith("/*"))
@@ -290,7 +299,7 @@ public:
     Token = PreviousSource->getNextToken();
     if (Token->hasUnescapedNewline() &&
         !continuesLineComment(*Token, PreviousToken, PreviousToken,
-                              TokenOfFn{&P})) {
+                              TokenOfFn{&P}, /*FromLastLine=*/false)) {
       Ended = true;
       return FakeEOF;
     }

@@ -844,6 +844,11 @@ TEST(HostileInputTest, WhatTheInputLayoutDecidesTheOutputKeepsUnderAnyStyle) {
       // line: the trailing comment above is not aligned with a column the
       // tab would give it on the line before the splice.
       {"BasedOnStyle: Google", "a//\na{(\t\\\n//", "a  //\n    a {(\t\\\n//"},
+      // Below a token that a line splice runs over, a comment continues the
+      // section of the comment ending the token's last line from a column
+      // past that line's start, wherever the token itself starts.
+      {"BasedOnStyle: GNU", "{>\\\n=//\n  //\na",
+       "{\n  >\\\n= //\n  //\n      a"},
       // Nothing is joined after a line comment, also one whose line the
       // parser read as a directive, where its tokens carry no roles.
       {"BasedOnStyle: OXIL", "{#//\n}0", "{ #//\n}\n0"},
