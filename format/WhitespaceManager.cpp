@@ -196,9 +196,16 @@ void WhitespaceManager::keepLinesThatMustNotBreak() {
     // not reach: in a child line, or on a line read as a conflict marker.
     bool BreakAsWritten = Start < FileText.size() &&
                           (FileText[Start] == '\n' || FileText[Start] == '\r');
+    // Only a comment that ends right here keeps the break: the tokens kept
+    // with their input spacing (a stray backslash among them) and those of
+    // a line read as a conflict marker have no change the walk could stop
+    // at, so the token it found may end earlier.
+    bool CommentBefore =
+        Before && Before->is(tok::comment) &&
+        offsetOf(Before->Tok.getLocation()) + Before->TokenText.size() ==
+            Start;
     bool AfterBackslash = Start != 0 && FileText[Start - 1] == '\\' &&
-                          !(Before && Before->is(tok::comment)) &&
-                          !BreakAsWritten;
+                          !CommentBefore && !BreakAsWritten;
     if (!StrayHash && !AfterBackslash)
       continue;
     // Where the input broke the line after the backslash's escaped line

@@ -141,6 +141,13 @@ TEST(HostileInputTest, BreaksThatWouldChangeTheTextAreNotWritten) {
       {LK::JavaScript, "^{a//\\\n", "^{a//\\\n"},
       {LK::TextProto, "^{a#\\\n", "^ {a#\\\n"},
       {LK::Java, ">>>> //\\\n", ">>>> //\\\n"},
+      // A stray backslash kept with its input spacing, on a line that a
+      // directive's comment interrupted, in a child block or on a marker's
+      // line, is no comment's: the escaped break after it is not written as
+      // a line break, which would splice the lines.
+      {LK::Java, "a\n#//\n\\\\\n", "a\n#//\n\\"},
+      {LK::JavaScript, "[]\n#//\n\\\\\n\na", "[]\n#//\n\\\\\n\n    a"},
+      {LK::TextProto, "^{#\n\\\\\n", "^ { #\n\\"},
       {LK::Cpp, "#define A(x) \\\n  #x\n", "#define A(x) #x\n"},
       // Outside a directive a block comment before a splice shares its line
       // with what follows: written there, a line break would be unescaped.
