@@ -77,7 +77,13 @@ FormatTokenLexer::~FormatTokenLexer() = default;
 oxil::ArrayRef<FormatToken *> FormatTokenLexer::lex() {
   assert(Tokens.empty() && "lex() is called once");
   do {
-    Tokens.push_back(getNextToken());
+    FormatToken *Next = getNextToken();
+    if (InMarkerLine) {
+      if (!Next->HasUnescapedNewline && Next->isNot(tok::end_of_file))
+        continue;
+      InMarkerLine = false;
+    }
+    Tokens.push_back(Next);
     if (Style.Language == LK::JavaScript) {
       tryParseJSRegexLiteral();
       handleTemplateStrings();
@@ -660,6 +666,13 @@ bool FormatTokenLexer::tryMergeConflictMarkers() {
   Tokens.resize(First + 1);
   Tokens.back()->Type = Type;
   Tokens.back()->Tok.setKind(tok::keyword___unknown_anytype);
+  // A token the line splice at the line's end reaches belongs to the line,
+  // as do those after it up to an unescaped line break: written as they
+  // stand, the next run reads them into the marker's line too.
+  if (!Newest->HasUnescapedNewline && Newest->isNot(tok::end_of_file)) {
+    InMarkerLine = true;
+    return true;
+  }
   Tokens.push_back(Newest);
   return true;
 }

@@ -117,6 +117,9 @@ private:
                                  64 * 1024, 1>>
       Allocator;
   unsigned FirstInLineIndex = 0;
+  /// A conflict marker's line goes on through a line splice: the tokens
+  /// up to the next unescaped line break are its text, kept as written.
+  bool InMarkerLine = false;
   // Every run reads its lines' tokens through this array.
   std::vector<FormatToken *, oxil::HugePageVectorAllocator<FormatToken *>>
       Tokens;

@@ -364,6 +364,12 @@ TEST(HostileInputTest, WhatTheInputLayoutDecidesTheOutputKeeps) {
       // written as without the splice.
       {LK::Cpp, ">>>> //\\\n", ">>>> //\\\n"},
       {LK::CSharp, "==== a//\\\n", "==== a//\\\n"},
+      // A marker's line goes on through a line splice at its end: what the
+      // splice reaches is kept as written with it, as the next run, finding
+      // it there, keeps it.
+      {LK::JavaScript, "a\n>>>> \\\na", "a\n>>>> \\\na"},
+      {LK::CSharp, ">>>> \\\n#{a", ">>>> \\\n#{a"},
+      {LK::Cpp, "x;\n>>>> \\\n  y;\nz;", "x;\n>>>> \\\n  y;\nz;"},
       // Nor before a trailing comment there, which stays out of the
       // alignment with the comment above.
       {LK::Cpp, ">>>>//\na", ">>>>//\n    a"},
