@@ -428,9 +428,28 @@ bool ContinuationIndenter::mustBreak(const LineState &State) {
   const FormatToken &Previous = *Current.Previous;
   const ParenState &Top = State.Stack.back();
 
-  // 1. Forced by the annotator, or an inline-assembly colon.
-  if (Current.MustBreakBefore || Current.is(TokenType::InlineAsmColon))
+  // 1. Forced by the annotator, or an inline-assembly colon. Not a first
+  //    colon whose parentheses fit on the line from it: a line that fits
+  //    keeps its colons, and the next run may find these parentheses on a
+  //    line that fits (the annotation of "M(x : y) z" broken off after it).
+  if (Current.MustBreakBefore)
     return true;
+  if (Current.is(TokenType::InlineAsmColon)) {
+    if (Style.ColumnLimit == 0 || Top.ContainsLineBreak)
+      return true;
+    const FormatToken *Opener = &Current;
+    for (int Depth = 0; Opener; Opener = Opener->Previous) {
+      if (Opener->closesScope())
+        ++Depth;
+      else if (Opener->opensScope() && Depth-- == 0)
+        break;
+    }
+    const FormatToken *Closer = Opener ? Opener->MatchingParen : nullptr;
+    if (!Closer || State.Column + Closer->TotalLength -
+                           Previous.TotalLength >
+                       Style.ColumnLimit)
+      return true;
+  }
   // No JavaScript break is forced where the next run would insert a
   // semicolon: it would end the statement there.
   if (Style.Language == LK::JavaScript && !Current.CanBreakBefore &&

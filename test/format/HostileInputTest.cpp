@@ -945,6 +945,10 @@ TEST(HostileInputTest,
        "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa",
        "x { a {\n    //aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"
        "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"},
+      // A colon inside an annotation's parentheses that fit on the line
+      // forces no break: broken off, the annotation is a line that fits on
+      // the next run, which keeps its colons.
+      {LK::ObjC, "Google", "M(:)()\n\na", "M( :)\n()\n\n    a"},
   };
   for (const auto &C : Cases) {
     SCOPED_TRACE(C.Input);
