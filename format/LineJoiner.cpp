@@ -165,13 +165,22 @@ AnnotatedLine *LineJoiner::getNextMergedLine(bool DryRun,
       MergedLines = 0;
       break;
     }
-  // Without a column limit the input's breaks stay.
+  // Without a column limit the input's breaks stay, and so do those the
+  // layout makes after an annotation or a template head: the next run,
+  // finding such a break, would merge nothing.
   if (Style.ColumnLimit == 0)
-    for (unsigned I = 0; I < MergedLines; ++I)
-      if (Next[I + 1]->First->NewlinesBefore > 0) {
+    for (unsigned I = 0; I < MergedLines; ++I) {
+      const FormatToken &Last = *Next[I]->Last;
+      if (Next[I + 1]->First->NewlinesBefore > 0 ||
+          Last.isOneOf(TokenType::FunctionAnnotationRParen,
+                       TokenType::LeadingJavaAnnotation) ||
+          (Last.ClosesTemplateDeclaration &&
+           Style.AlwaysBreakTemplateDeclarations !=
+               FormatStyle::BreakTemplateDeclarationsStyle::No)) {
         MergedLines = 0;
         break;
       }
+    }
   if (!DryRun)
     for (unsigned I = 0; I < MergedLines; ++I)
       join(*Current, *Next[I + 1]);

@@ -597,6 +597,30 @@ TEST(HostileInputTest, AMessageBreaksWhereItsInputBrokeInsideIt) {
   }
 }
 
+// Without a column limit a merged line keeps the input's breaks, and the
+// layout breaks after a leading annotation: a line after one is not merged,
+// or the next run, finding the break, would merge nothing.
+TEST(HostileInputTest, NoLineMergedAfterAnAnnotationWithoutAColumnLimit) {
+  FormatStyle Style = getOXILStyle(LK::Java);
+  ASSERT_FALSE(parseConfiguration("BasedOnStyle: WebKit", &Style));
+  const struct {
+    const char *Input, *Expected;
+  } Cases[] = {
+      {"@a{}", "@a\n{\n}"},
+      {"@a(){}", "@a()\n{\n}"},
+      {"a{@a}", "a\n{\n    @a\n}"},
+      // Annotated methods still take their short bodies.
+      {"class A {\n  @Test\n  void f() {}\n}",
+       "class A {\n    @Test\n    void f() { }\n}"},
+  };
+  for (const auto &C : Cases) {
+    SCOPED_TRACE(C.Input);
+    std::string Once = formattest::formatWhole(C.Input, Style);
+    EXPECT_EQ(C.Expected, Once);
+    EXPECT_EQ(Once, formattest::formatWhole(Once, Style));
+  }
+}
+
 // The same kind of case under a style changed by one option, where that
 // option is what the rule's choice depends on.
 TEST(HostileInputTest, WhatTheInputLayoutDecidesTheOutputKeepsUnderAnyStyle) {
