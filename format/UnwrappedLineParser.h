@@ -25,6 +25,7 @@
 #include "basic/TokenKinds.h"
 #include "format/FormatToken.h"
 #include "format/UnwrappedLine.h"
+#include "support/Allocator.h"
 #include "support/ArrayRef.h"
 #include "support/BitVector.h"
 #include "support/Regex.h"
@@ -450,8 +451,9 @@ private:
   UnwrappedLineConsumer &Callback;
   oxil::ArrayRef<FormatToken *> AllTokens;
   /// One view per token of AllTokens, then that of EndOfDirective; built
-  /// once per parse, never moved while it runs.
-  std::vector<ParserToken> Views;
+  /// once per parse, never moved while it runs. Every run walks it, so a
+  /// large one goes on huge pages.
+  std::vector<ParserToken, oxil::HugePageVectorAllocator<ParserToken>> Views;
   /// The end-of-file token a directive's token source hands out once the
   /// directive has ended; never in a line.
   mutable FormatToken EndOfDirective;
