@@ -863,9 +863,10 @@ bool TokenAnnotator::canBreakBefore(const AnnotatedLine &Line,
   // Rule 3.
   if (Left.is(tok::at) || Left.isObjCAtKeyword(tok::objc_at_interface))
     return false;
-  // Rule 4.
+  // Rule 4. Not before a comment ending the line (see rule 8).
   if (Left.isOneOf(TokenType::JavaAnnotation, TokenType::LeadingJavaAnnotation))
-    return Right.isNot(tok::left_paren);
+    return Right.isNot(tok::left_paren) && !Right.isTrailingComment() &&
+           !(Right.is(tok::comment) && !Right.getNextNonComment());
   // Rule 5.
   if (Right.is(TokenType::PointerOrReference))
     return Line.IsMultiVariableDeclStmt ||

@@ -973,6 +973,13 @@ TEST(HostileInputTest,
       // forces no break: broken off, the annotation is a line that fits on
       // the next run, which keeps its colons.
       {LK::ObjC, "Google", "M(:)()\n\na", "M( :)\n()\n\n    a"},
+      // A comment ending the line stays after a Java annotation too, as
+      // after any other token.
+      {LK::Java, "GNU",
+       "a>a>=a-@aaaaaaaaa//aaaaaaaaaaaaaaaaaaaaaaaaaaaa"
+       "aaaaaaaaaaaaaaaaaaaaaaaaaaaa",
+       "a > a\n    >= a - @aaaaaaaaa //aaaaaaaaaaaaaaaaaaaaaaaaaaaa"
+       "aaaaaaaaaaaaaaaaaaaaaaaaaaaa"},
   };
   for (const auto &C : Cases) {
     SCOPED_TRACE(C.Input);
