@@ -590,8 +590,15 @@ bool TokenAnnotator::mustBreakBefore(const AnnotatedLine &Line,
     if (IsListOpener(Left) && Left.BlockKind != BraceBlockKind::Block &&
         Left.MatchingParen) {
       const FormatToken *BeforeClosing = Left.MatchingParen->Previous;
-      if (BeforeClosing && (BeforeClosing->is(tok::comma) ||
-                            BeforeClosing->isTrailingComment()))
+      // In protocol buffers and text protos the layout breaks before a
+      // closer after an entry's block comment whether or not the input did:
+      // such a comment keeps no list broken, or the next run would.
+      bool ProtoBlockComment = isProtoLike(Style) && BeforeClosing &&
+                               BeforeClosing->is(TokenType::BlockComment) &&
+                               !BeforeClosing->IsMultiline;
+      if (BeforeClosing && !ProtoBlockComment &&
+          (BeforeClosing->is(tok::comma) ||
+           BeforeClosing->isTrailingComment()))
         return true;
     } else if (Right.MatchingParen && IsListOpener(*Right.MatchingParen) &&
                (Left.is(tok::comma) || Left.isTrailingComment())) {

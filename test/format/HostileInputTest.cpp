@@ -980,6 +980,10 @@ TEST(HostileInputTest,
        "aaaaaaaaaaaaaaaaaaaaaaaaaaaa",
        "a > a\n    >= a - @aaaaaaaaa //aaaaaaaaaaaaaaaaaaaaaaaaaaaa"
        "aaaaaaaaaaaaaaaaaaaaaaaaaaaa"},
+      // A text proto's block comment before a list's closer forces no break
+      // after the opener, whether or not the input breaks after the comment:
+      // the layout may break before the closer either way.
+      {LK::TextProto, "Google", "{//\n/**/}", "{ //\n  /**/\n}"},
   };
   for (const auto &C : Cases) {
     SCOPED_TRACE(C.Input);
