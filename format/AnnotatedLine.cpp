@@ -16,6 +16,7 @@ AnnotatedLine::AnnotatedLine(const UnwrappedLine &Line)
     return;
   First = Line.Tokens.front().Tok;
   First->Previous = nullptr;
+  First->JoinedToPrevious = false;
   FormatToken *Current = First;
   // The child lines of the first node are not visited, and the first
   // token's own Children stay as they were.

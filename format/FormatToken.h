@@ -204,7 +204,7 @@ struct alignas(64) FormatToken {
         CanBreakBefore(false), ClosesTemplateDeclaration(false),
         StartsBinaryExpression(false), EndsBinaryExpression(false),
         PartOfMultiVariableDeclStmt(false), HoldsExpressionMarks(false),
-        HoldsCounts(false) {}
+        HoldsCounts(false), JoinedToPrevious(false) {}
   FormatToken(const FormatToken &) = delete;
   FormatToken &operator=(const FormatToken &) = delete;
 
@@ -333,6 +333,9 @@ struct alignas(64) FormatToken {
   // line of the token only where there is something to clear.
   bool HoldsExpressionMarks : 1;
   bool HoldsCounts : 1;
+  // The first token of a line the line joiner put after the line before;
+  // the next run's parser reads the two as two lines again.
+  bool JoinedToPrevious : 1;
   // The line joiner reads these of each line's first and last tokens.
   unsigned TotalLength = 0; // end column if the whole line stood on one line
   unsigned SpacesRequiredBefore = 0;

@@ -681,6 +681,7 @@ void LineJoiner::join(AnnotatedLine &A, const AnnotatedLine &B) {
     A.KnownFinalized = A.KnownFinalized && B.KnownFinalized;
   A.Last->Next = B.First;
   B.First->Previous = A.Last;
+  B.First->JoinedToPrevious = true;
   B.First->CanBreakBefore = true;
   // Only laying the line out reads the lengths, and every run computes
   // them afresh before: a line laid out for good keeps B's tokens as they

@@ -204,6 +204,16 @@ bool codeLineWithChoice(const FormatToken &Tok) {
   return Code && Choice;
 }
 
+/// Whether the line joiner put the line of Tok after a line before, not
+/// after a directive (whose comments go by their own rules).
+bool inJoinedLine(const FormatToken &Tok) {
+  bool Joined = false;
+  const FormatToken *T = &Tok;
+  for (; T->Previous; T = T->Previous)
+    Joined |= T->JoinedToPrevious;
+  return Joined && T->isNot(tok::hash);
+}
+
 /// Whether Tok starts the first child line of the last token with child
 /// lines in the line that ends at Last.
 bool startsFirstChildLine(const FormatToken &Tok, const FormatToken &Last) {
@@ -386,14 +396,17 @@ unsigned WhitespaceManager::sectionContinueColumn(
                (Newlines == 0 && Tok->is(tok::left_brace))) {
       return UINT_MAX;
     }
-    if (LineStartColumn == UINT_MAX && (Newlines > 0 || !Tok->Previous)) {
+    // A line the joiner put after the line before starts a line of its
+    // own in the next run's parser.
+    bool StartsParsedLine = !Tok->Previous || Tok->JoinedToPrevious;
+    if (LineStartColumn == UINT_MAX && (Newlines > 0 || StartsParsedLine)) {
       LineStartColumn = Column;
       LineStartIsComment = isLineComment(*Tok);
     }
     StartsOutputLine = Newlines > 0 || Tok->IsFirst;
     if (Tok->is(tok::left_brace) && After && isLineComment(*After))
       BraceColumn = Column;
-    if (!Tok->Previous)
+    if (StartsParsedLine)
       break;
     After = Tok;
     Tok = Tok->Previous;
@@ -636,6 +649,15 @@ void WhitespaceManager::alignTrailingComments() {
       }
     }
 
+    // Alone on its line below the trailing comment of a line the joiner
+    // put after the line before: joined to its sequence, the next run
+    // reads it into that line, which then stands on lines of its own.
+    bool BelowJoinedLine =
+        I > 0 && C.NewlinesBefore == 1 && !C.Tok->Previous &&
+        !C.Tok->ContinuesLineCommentSection && isLineComment(*C.Tok) &&
+        Changes[I - 1].IsTrailingComment &&
+        isLineComment(*Changes[I - 1].Tok) && inJoinedLine(*Changes[I - 1].Tok);
+
     // The first line of a block, below the trailing comment of the line
     // that opens it: joined to its sequence, the next run reads it into
     // that line, and the code after it becomes the block's first line,
@@ -686,7 +708,8 @@ void WhitespaceManager::alignTrailingComments() {
                (C.NewlinesBefore == 1 && I > 0 &&
                 !Changes[I - 1].IsTrailingComment) ||
                WasAlignedWithNextLine || AfterDirective || KeepOutOfSection ||
-               SectionPassesLimit || EmptyLineAfterWouldGo) {
+               SectionPassesLimit || EmptyLineAfterWouldGo ||
+               BelowJoinedLine) {
       alignTrailingComments(StartOfSequence, I, MinColumn);
       unsigned OwnMinColumn = ownMinColumn();
       MinColumn = OwnMinColumn;

@@ -817,6 +817,12 @@ TEST(HostileInputTest, WhatTheInputLayoutDecidesTheOutputKeepsUnderAnyStyle) {
       // empty line would be at the block's start.
       {"BasedOnStyle: Google", "f([] {  // c\n// d\n\n  x;\n});\n",
        "f([] {  // c\n  // d\n\n  x;\n});\n"},
+      // A comment below the trailing comment of a line the joiner put after
+      // another does not join its sequence: the next run would read it into
+      // that line, which then stays on lines of its own.
+      {"BasedOnStyle: Google", "if (x) return;  // c\n// d",
+       "if (x) return;  // c\n// d"},
+      {"BasedOnStyle: Google", "{a}//\n//", "{ a }  //\n//"},
       // A comment continuing a section, too long to join its sequence,
       // keeps its input column right of the comment above, not the column
       // the layout gave it in the line the parser put it in: the next run
