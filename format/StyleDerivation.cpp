@@ -82,12 +82,25 @@ int countVariableAlignments(const AnnotatedLine &Line) {
     bool BreakAfter = Tok->Next->NewlinesBefore > 0;
     if (BreakBefore && BreakAfter)
       continue;
-    // Before a star or a pack's "..." the space after is the same under
-    // either alignment, so the line before a break cannot vote alone.
-    if (BreakBefore && Tok->Next->isOneOf(tok::star, tok::ampersand,
-                                          tok::ampersand_ampersand,
-                                          tok::ellipsis))
-      continue;
+    // Before another star the space after is the same under either
+    // alignment: after a break the space after the run of stars, before
+    // the name they declare, votes for the line, as the layout writes it
+    // there. Without such a name, or before a pack's "...", after which
+    // the spaces are the same too, nothing does.
+    auto IsStar = [](const FormatToken &T) {
+      return T.isOneOf(tok::star, tok::ampersand, tok::ampersand_ampersand);
+    };
+    if (BreakBefore && (IsStar(*Tok->Next) || Tok->Next->is(tok::ellipsis))) {
+      const FormatToken *Last = Tok->Next;
+      while (Last->Next && IsStar(*Last->Next) &&
+             !HasWhitespaceBefore(*Last->Next))
+        Last = Last->Next;
+      const FormatToken *Name = Last->Next;
+      if (Tok->Next->is(tok::ellipsis) || HasWhitespaceBefore(*Tok->Next) ||
+          !Name || !Name->getIdentifierInfo() || Name->NewlinesBefore > 0)
+        continue;
+      SpaceAfter = HasWhitespaceBefore(*Name);
+    }
     if (BreakAfter)
       SpaceAfter = !SpaceBefore;
     if (BreakBefore)
