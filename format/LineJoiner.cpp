@@ -400,11 +400,11 @@ unsigned LineJoiner::tryMergeFunctionHeaderWithBrace(
     for (const FormatToken *Tok = TheLine->First; Tok; Tok = Tok->Next)
       if (Tok->MustBreakBefore)
         return 0;
-    // After a binary operator the brace has to break once the head broke,
-    // which the layout may decide (after a template head) as well as the
-    // input; the next run keeps that break and merges nothing. No real
-    // function head ends so.
-    if (TheLine->Last->is(TokenType::BinaryOperator))
+    // After a binary operator or a comma the brace has to break once the
+    // head broke, which the layout may decide (after a template head) as
+    // well as the input; the next run keeps that break and merges nothing.
+    // No real function head ends so.
+    if (TheLine->Last->isOneOf(TokenType::BinaryOperator, tok::comma))
       return 0;
   }
   bool EmptyBodyFollows = Style.AllowShortFunctionsOnASingleLine >=

@@ -188,8 +188,12 @@ TEST(HostileInputTest, OnlyDeclaratorsVoteOnPointerAlignment) {
       // A line break beside a star is the layout's; the side on the
       // star's line votes.
       {"a &\nb;", "a &b;"},
-      // Before a pack's "..." the star's line has no blank under either
-      // alignment, so it cannot vote alone.
+      // Before another star the blank after the run, before the name,
+      // votes for the star's line, as the layout writes it there; without
+      // a name there, or before a pack's "...", nothing does.
+      {"a<b>\n**c;", "a<b> **c;"},
+      {"a<b>\n** c;", "a<b>** c;"},
+      {"a<b>\n**)", "a<b>\n**)"},
       {"a<b>\n&...c;", "a<b>&... c;"},
       // Nor one beside a star that is no declarator or that the blank
       // between keeps from joining it, after an operator or before
@@ -908,6 +912,8 @@ TEST(HostileInputTest, WhatTheInputLayoutDecidesTheOutputKeepsUnderAnyStyle) {
       {"BasedOnStyle: WebKit", "R\"\n\"<<{}", "R\"\n\"<<\n{\n}"},
       {"BasedOnStyle: WebKit", "template<>>{}", "template <>\n    >\n{\n}"},
       {"BasedOnStyle: WebKit", "a<>+{}", "a<> +\n{\n}"},
+      {"BasedOnStyle: WebKit", "a\na,{}", "a\n    a,\n{\n}"},
+      {"BasedOnStyle: WebKit", "f(a,\n b) {}", "f(a,\n    b) { }"},
       // Nor does a body ending in one join its braces: the "}" would break.
       {"BasedOnStyle: WebKit", "a{<>()\n==|}",
        "a\n{\n    <>()\n            == |\n}"},
