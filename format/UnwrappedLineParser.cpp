@@ -536,6 +536,18 @@ bool UnwrappedLineParser::advanceRun(RunPlan &Plan) {
   return true;
 }
 
+bool UnwrappedLineParser::lineLeavesBracketOpen() const {
+  int Depth = 0;
+  for (const UnwrappedLineNode &Node : Line.Tokens) {
+    if (Node.Tok->isOneOf(tok::left_brace, tok::left_bracket, tok::left_paren))
+      ++Depth;
+    else if (Node.Tok->isOneOf(tok::right_brace, tok::right_bracket,
+                               tok::right_paren))
+      --Depth;
+  }
+  return Depth > 0;
+}
+
 void UnwrappedLineParser::parseFile() {
   // Inside a directive's body or in JavaScript, statements may stand at the
   // outermost level.
@@ -556,19 +568,8 @@ void UnwrappedLineParser::parseFile() {
   // line leaves a bracket open (the text ends inside an entry): there they
   // stay in the line, where a comment the layout broke off would have been.
   if (Style.Language == FormatStyle::LanguageKind::TextProto &&
-      !CommentsBeforeNextToken.empty()) {
-    int Depth = 0;
-    for (const UnwrappedLineNode &Node : Line.Tokens) {
-      if (Node.Tok->isOneOf(tok::left_brace, tok::left_bracket,
-                            tok::left_paren))
-        ++Depth;
-      else if (Node.Tok->isOneOf(tok::right_brace, tok::right_bracket,
-                                 tok::right_paren))
-        --Depth;
-    }
-    if (Depth <= 0)
-      addUnwrappedLine();
-  }
+      !CommentsBeforeNextToken.empty() && !lineLeavesBracketOpen())
+    addUnwrappedLine();
   flushComments(true);
   addUnwrappedLine();
 }

@@ -305,6 +305,9 @@ private:
   void distributeSomeComments(oxil::ArrayRef<ParserToken *> Comments,
                               const ParserToken *NextTok);
   bool isOnNewLine(const ParserToken &Tok) const;
+  /// The current line opens more brackets than it closes (the text ended
+  /// inside one).
+  bool lineLeavesBracketOpen() const;
   bool continuesCurrentSection(const ParserToken &Comment) const;
   bool eof() const { return FormatTok->is(tok::end_of_file); }
   /// Takes the rest of the input into the current line, finalized; used

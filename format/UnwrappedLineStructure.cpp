@@ -594,8 +594,15 @@ void UnwrappedLineParser::parseBlock(bool MustBeDeclaration, bool AddLevel,
     ++Line.Level;
   parseLevel(/*HasOpeningBrace=*/true);
 
-  if (eof())
+  // Comments held back where the text ends inside a bracket of the block's
+  // last line stay in that line, where a comment the layout broke off would
+  // have been: on a line of their own the next run would give them another
+  // column.
+  if (eof()) {
+    if (lineLeavesBracketOpen())
+      flushComments(/*NewlineBeforeNext=*/true);
     return;
+  }
 
   if (MacroBlock ? !FormatTok->is(TokenType::MacroBlockEnd)
                  : !FormatTok->is(tok::right_brace)) {

@@ -996,6 +996,13 @@ TEST(HostileInputTest,
       // after the opener, whether or not the input breaks after the comment:
       // the layout may break before the closer either way.
       {LK::TextProto, "Google", "{//\n/**/}", "{ //\n  /**/\n}"},
+      // A comment held back where the text ends inside a bracket of a
+      // block's last line stays in that line, as at the end of a text proto.
+      {LK::Proto, "Chromium",
+       "{={aaaaaaaaaa(aaaaaaaa){//aaaaaaaaaaaaaaaaaaaaaaaaaa"
+       "aaaaaaaaaaaaaaaaaaaaaaaaaa",
+       "{\n  = {\n    aaaaaaaaaa(aaaaaaaa) {\n        //aaaaaaaaaaaaaaaaaaaaaaaaaa"
+       "aaaaaaaaaaaaaaaaaaaaaaaaaa"},
   };
   for (const auto &C : Cases) {
     SCOPED_TRACE(C.Input);
