@@ -790,9 +790,10 @@ void UnwrappedLineParser::distributeSomeComments(
       pushToken(Comment);
     } else {
       CommentsBeforeNextToken.push_back(Comment);
-      // Right after the comments that went into the line, it stays apart
-      // from them wherever the line's tokens go.
-      if (I == StartOfTrail && FollowsPushedComment)
+      // Right after the comments that went into the line, or held back in
+      // a line that goes on, it stays apart from the comments before it
+      // wherever the line's tokens go.
+      if (I == StartOfTrail && (FollowsPushedComment || !Line.Tokens.empty()))
         CommentsIntroducingNextToken.push_back(Comment);
     }
   }

@@ -827,6 +827,11 @@ TEST(HostileInputTest, WhatTheInputLayoutDecidesTheOutputKeepsUnderAnyStyle) {
       {"BasedOnStyle: Google", "if (x) return;  // c\n// d",
        "if (x) return;  // c\n// d"},
       {"BasedOnStyle: Google", "{a}//\n//", "{ a }  //\n//"},
+      // A comment at the next code's column introduces that code, also
+      // after comments held back on lines of their own in a line that goes
+      // on: the next run finds it there and reads it so.
+      {"BasedOnStyle: GNU", "a\n/**///\n//\na",
+       "a\n    /**/ //\n        //\n        a"},
       // A comment continuing a section, too long to join its sequence,
       // keeps its input column right of the comment above, not the column
       // the layout gave it in the line the parser put it in: the next run
