@@ -164,6 +164,7 @@ const tooling::Replacements &WhitespaceManager::generateReplacements() {
   alignTrailingComments();
   alignEscapedNewlines();
   generateChanges();
+  keepSplicedMarkerLinesApart();
   return Replaces;
 }
 
@@ -473,6 +474,46 @@ void WhitespaceManager::generateChanges() {
     ReplacementText.append(C.CurrentLinePrefix.data(),
                            C.CurrentLinePrefix.size());
     storeReplacement(C.OriginalWhitespaceRange, ReplacementText);
+  }
+}
+
+void WhitespaceManager::keepSplicedMarkerLinesApart() {
+  // A line splice that ends a line right after a token leads into a line
+  // spelling a merge-conflict marker, which stays as written: the token
+  // before the splice would touch the marker's first character through it,
+  // and the next run would read the two as one token, with no marker. A
+  // blank before the backslash keeps them apart.
+  for (size_t I = 0; I != Changes.size(); ++I) {
+    const Change &C = Changes[I];
+    if (C.IsInsideToken || C.Tok->is(tok::end_of_file))
+      continue;
+    unsigned End = offsetOf(C.OriginalWhitespaceRange.getEnd()) +
+                   static_cast<unsigned>(C.Tok->TokenText.size());
+    if (End + 1 >= FileText.size() || FileText[End] != '\\')
+      continue;
+    unsigned LineStart = End + 1;
+    if (FileText[LineStart] == '\r' && LineStart + 1 < FileText.size())
+      ++LineStart;
+    if (FileText[LineStart] != '\n')
+      continue;
+    ++LineStart;
+    // The splice written by the next change is rewritten by it anyway.
+    if (I + 1 != Changes.size() &&
+        offsetOf(Changes[I + 1].OriginalWhitespaceRange.getBegin()) <= End)
+      continue;
+    size_t MarkerEnd = FileText.find_first_of(" \n", LineStart);
+    if (MarkerEnd == StringRef::npos)
+      MarkerEnd = FileText.size();
+    if (!isConflictMarkerText(
+            FileText.substr(LineStart, MarkerEnd - LineStart)))
+      continue;
+    oxil::Error Err = Replaces.add(tooling::Replacement(
+        SourceMgr,
+        C.OriginalWhitespaceRange.getEnd().getLocWithOffset(
+            static_cast<int>(C.Tok->TokenText.size())),
+        0, " "));
+    if (Err)
+      oxil::errs() << oxil::toString(std::move(Err)) << "\n";
   }
 }
 

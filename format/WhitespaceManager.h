@@ -135,6 +135,9 @@ private:
 
   void keepLinesThatMustNotBreak();
   void keepConflictMarkersUnspelled();
+  /// After the changes are rendered: a blank between a token and a line
+  /// splice that leads into a line spelling a conflict marker.
+  void keepSplicedMarkerLinesApart();
   void calculateLineBreakInformation();
 
   // The alignment passes (WhitespaceAlignment.cpp): each moves tokens right

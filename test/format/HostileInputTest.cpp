@@ -368,6 +368,11 @@ TEST(HostileInputTest, WhatTheInputLayoutDecidesTheOutputKeeps) {
       // written as without the splice.
       {LK::Cpp, ">>>> //\\\n", ">>>> //\\\n"},
       {LK::CSharp, "==== a//\\\n", "==== a//\\\n"},
+      // A token that a line splice leads from into a marker's line is
+      // written a blank apart from the splice: touching the marker through
+      // it, the next run would read the two as one token.
+      {LK::Java, "a<<<<\\\n<<<<", "a < < < < \\\n<<<<"},
+      {LK::JavaScript, ">>>>\\\n>>>>", "> >>> \\\n>>>>"},
       // A marker's line goes on through a line splice at its end: what the
       // splice reaches is kept as written with it, as the next run, finding
       // it there, keeps it.
