@@ -591,11 +591,13 @@ void WhitespaceManager::alignTrailingComments() {
     // part of the directive stays out of its sequence: moved to that
     // comment's column it would continue the directive on the next run. A
     // comment alone on its line that the input has at that column already
-    // (a directive's comment carried on below it) keeps its place there.
+    // (a directive's comment carried on below it) keeps its place there; a
+    // block comment carries on no directive's line comment.
     bool AfterDirective = false;
     if (C.NewlinesBefore > 0 && I > 0 &&
         C.Tok->Previous != Changes[I - 1].Tok &&
         (C.Tok->Previous ||
+         (!isLineComment(*C.Tok) && isLineComment(*Changes[I - 1].Tok)) ||
          C.Tok->OriginalColumn < Changes[I - 1].Tok->OriginalColumn)) {
       unsigned LineStart = I - 1;
       while (LineStart > 0 && (Changes[LineStart].NewlinesBefore == 0 ||

@@ -690,6 +690,10 @@ TEST(HostileInputTest, WhatTheInputLayoutDecidesTheOutputKeepsUnderAnyStyle) {
       // Nor when the lines of a block left open stand between its '{' and
       // the directive.
       {"BasedOnStyle: Google", "^{\na//\n//\n\n#", "^{\na//\n  //\n\n#"},
+      // A block comment below a directive's trailing line comment carries
+      // on no such comment: it stays out of that comment's sequence at any
+      // column, where its column would move the directive's comment.
+      {"BasedOnStyle: Google", "{\n#//\n  /**/", "{\n#//\n  /**/"},
       // A comment below a directive's trailing comment that the directive
       // did not take stays left of that comment's column, and the comments
       // continuing its section stay with it: at or right of it the next
