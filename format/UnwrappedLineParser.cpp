@@ -588,9 +588,12 @@ bool UnwrappedLineParser::continuesCurrentSection(
   if (Line.Tokens.empty())
     return false;
   assert(Scan.Back && &tokenOf(Scan.Back) == Line.Tokens.back().Tok);
-  // A directive ends at its first unescaped line break.
+  // A directive ends at its first unescaped line break, unless a line
+  // comment continuing the one before goes on there: the directive took
+  // that one in as continuing, and so does the section.
   if (Line.InPPDirective && Comment.hasUnescapedNewline())
-    return false;
+    return continuesLineComment(Comment, Scan.Back, Scan.Back,
+                                TokenOfFn{this}, /*FromLastLine=*/false);
   // A directive between the line's last token and the comment ends the
   // section: the line's continuation indent, where the layout puts the
   // comment then, would decide the section anew in the next run.

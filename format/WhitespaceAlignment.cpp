@@ -689,9 +689,21 @@ void WhitespaceManager::alignTrailingComments() {
       if (I == 0 || !C.CreateReplacement || C.NewlinesBefore != 1 ||
           !C.Tok->ContinuesLineCommentSection)
         return ChangeMinColumn;
+      // One that a directive took in past an unescaped line break stays in
+      // it only at or right of the comment before.
+      unsigned DirectiveColumn = 0;
+      if (C.Tok->HasUnescapedNewline && C.Tok->Previous == Changes[I - 1].Tok) {
+        unsigned LineStart = I - 1;
+        while (LineStart > 0 && (Changes[LineStart].NewlinesBefore == 0 ||
+                                 Changes[LineStart].ContinuesPPDirective))
+          --LineStart;
+        if (Changes[LineStart].Tok->is(tok::hash))
+          DirectiveColumn = Changes[I - 1].StartOfTokenColumn;
+      }
       unsigned Column = sectionContinueColumn(I - 1, Pragmas);
       if (Column == UINT_MAX)
-        return ChangeMinColumn;
+        return std::max(ChangeMinColumn, DirectiveColumn);
+      Column = std::max(Column, DirectiveColumn);
       unsigned Own = std::max(C.Tok->OriginalColumn, Column);
       if (JoinMinColumn == 0 && TooLongToJoin &&
           (NextNonComment == E ||

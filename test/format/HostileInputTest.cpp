@@ -649,6 +649,9 @@ TEST(HostileInputTest, WhatTheInputLayoutDecidesTheOutputKeepsUnderAnyStyle) {
       {"{AlignTrailingComments: false, ColumnLimit: 0}",
        "#define A 1  // x\n             // y\nint a;\n",
        "#define A 1 // x\n            // y\nint a;\n"},
+      // Also where the layout joins the directive's comment to the line
+      // before it, across a line splice, and keeps no column of its own.
+      {"BasedOnStyle: WebKit", "#0a\\\n//\n//", "# 0a //\n     //"},
       // A reference spelled as a word has blanks on both sides under either
       // alignment: it does not vote on the derived one.
       {"BasedOnStyle: Google",
