@@ -283,9 +283,23 @@ void WhitespaceManager::keepConflictMarkersUnspelled() {
         continue;
       }
     }
-    if (!C.CreateReplacement || C.IsInsideToken || C.Spaces != 0 ||
-        !C.CurrentLinePrefix.empty() ||
-        (C.NewlinesBefore == 0 && (I != 0 || Begin != 0)))
+    // A token kept as written that a line splice puts at the start of a
+    // physical line spells a marker there once the layout ends that line
+    // after it: it starts the line a column further in, the splice written
+    // again before the blank.
+    bool AfterSplice = false;
+    if (!C.CreateReplacement && !C.IsInsideToken && C.NewlinesBefore == 0 &&
+        I != 0) {
+      StringRef Whitespace(textAt(C.OriginalWhitespaceRange.getBegin()),
+                           offsetOf(C.OriginalWhitespaceRange.getEnd()) -
+                               Begin);
+      AfterSplice = Whitespace.endswith("\\\n") ||
+                    Whitespace.endswith("\\\r\n");
+    }
+    if (!AfterSplice &&
+        (!C.CreateReplacement || C.IsInsideToken || C.Spaces != 0 ||
+         !C.CurrentLinePrefix.empty() ||
+         (C.NewlinesBefore == 0 && (I != 0 || Begin != 0))))
       continue;
     // The line's text as written, up to the first blank or line break,
     // or as far as a marker reaches.
@@ -328,6 +342,15 @@ void WhitespaceManager::keepConflictMarkersUnspelled() {
     }
     if (!Ended || !isConflictMarkerText(StringRef(Text, Size)))
       continue;
+    if (AfterSplice) {
+      C.CreateReplacement = true;
+      C.PreviousLinePostfix =
+          StringRef(textAt(C.OriginalWhitespaceRange.getBegin()),
+                    offsetOf(C.OriginalWhitespaceRange.getEnd()) - Begin);
+      C.Spaces = 1;
+      C.StartOfTokenColumn = C.Tok->OriginalColumn + 1;
+      continue;
+    }
     ++C.Spaces;
     ++C.StartOfTokenColumn;
     for (size_t J = I + 1;

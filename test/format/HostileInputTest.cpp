@@ -368,6 +368,11 @@ TEST(HostileInputTest, WhatTheInputLayoutDecidesTheOutputKeeps) {
       // written as without the splice.
       {LK::Cpp, ">>>> //\\\n", ">>>> //\\\n"},
       {LK::CSharp, "==== a//\\\n", "==== a//\\\n"},
+      // Tokens kept as written that a line splice puts at the start of a
+      // physical line start it a column further in where the layout ends
+      // the line after them, which would spell a marker there.
+      {LK::Cpp, ")\\\n====}", ")\\\n ====\n}"},
+      {LK::ObjC, "(\\\n>>>>\\\n", "(\\\n >>>>\n"},
       // A token that a line splice leads from into a marker's line is
       // written a blank apart from the splice: touching the marker through
       // it, the next run would read the two as one token.
