@@ -106,9 +106,13 @@ void TokenAnnotator::setCommentLineLevel(
   // before unindented directives it stays in column 0.
   // Not to a line left as written: that stays at its input column
   // whatever its level, and the comment would leave it.
+  // Nor to the end of the input on the last line of text, whose column is
+  // only where that line ends.
   if (CommentLine && NextNonCommentLine &&
       NextNonCommentLine->Type != LineType::Invalid &&
       NextNonCommentLine->First->isNot(tok::right_brace) &&
+      !(NextNonCommentLine->First->is(tok::end_of_file) &&
+        NextNonCommentLine->First->NewlinesBefore == 0) &&
       NextNonCommentLine->First->NewlinesBefore <= 1 &&
       NextNonCommentLine->First->OriginalColumn ==
           Line.First->OriginalColumn) {

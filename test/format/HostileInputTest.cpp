@@ -755,6 +755,10 @@ TEST(HostileInputTest, WhatTheInputLayoutDecidesTheOutputKeepsUnderAnyStyle) {
       // Without a column limit no input line break is kept at an escaped
       // one outside a directive: there the break could not be written.
       {"ColumnLimit: 0", "?(\\\n#", "? (#"},
+      // A comment that a line splice carries onto the last line keeps its
+      // level: the end of the input there only ends that line.
+      {"BasedOnStyle: WebKit", "#define a\\\n//\\\naaaa",
+       "#define a \\\n    //\\\naaaa"},
       // A line comment alone on a macro's last line is not joined to the
       // line above, where only the next run would space it as trailing.
       {"BasedOnStyle: Google", "#define a\\\n//", "#define a \\\n  //"},
