@@ -165,6 +165,7 @@ const tooling::Replacements &WhitespaceManager::generateReplacements() {
   alignEscapedNewlines();
   generateChanges();
   keepSplicedMarkerLinesApart();
+  keepUnchangedMarkerLinesApart();
   return Replaces;
 }
 
@@ -534,6 +535,44 @@ void WhitespaceManager::keepSplicedMarkerLinesApart() {
         SourceMgr,
         C.OriginalWhitespaceRange.getEnd().getLocWithOffset(
             static_cast<int>(C.Tok->TokenText.size())),
+        0, " "));
+    if (Err)
+      oxil::errs() << oxil::toString(std::move(Err)) << "\n";
+  }
+}
+
+void WhitespaceManager::keepUnchangedMarkerLinesApart() {
+  // Text that no change covers (the rest of a line the parser kept as
+  // written) may start a line and spell a merge-conflict marker up to a
+  // line break the layout writes after it: the next run would read the
+  // line as a marker. It starts a column further in.
+  for (size_t I = 1; I < Changes.size(); ++I) {
+    const Change &C = Changes[I];
+    if (!C.CreateReplacement || C.IsInsideToken || C.NewlinesBefore == 0)
+      continue;
+    const Change &P = Changes[I - 1];
+    unsigned Begin = offsetOf(C.OriginalWhitespaceRange.getBegin());
+    unsigned AfterPrevious = offsetOf(P.OriginalWhitespaceRange.getEnd()) +
+                             static_cast<unsigned>(P.Tok->TokenText.size());
+    if (P.IsInsideToken || AfterPrevious >= Begin)
+      continue;
+    // Where the input ends the line there too, the lexer has read it
+    // already, as a marker or not.
+    unsigned End = offsetOf(C.OriginalWhitespaceRange.getEnd());
+    if (End == FileText.size() ||
+        FileText.substr(Begin, End - Begin).find('\n') != StringRef::npos)
+      continue;
+    size_t LineStart = FileText.rfind('\n', Begin - 1);
+    if (LineStart == StringRef::npos || LineStart < AfterPrevious)
+      continue;
+    ++LineStart;
+    StringRef Text = FileText.substr(LineStart, Begin - LineStart);
+    if (Text.find(' ') != StringRef::npos || !isConflictMarkerText(Text))
+      continue;
+    oxil::Error Err = Replaces.add(tooling::Replacement(
+        SourceMgr,
+        C.OriginalWhitespaceRange.getBegin().getLocWithOffset(
+            static_cast<int>(LineStart) - static_cast<int>(Begin)),
         0, " "));
     if (Err)
       oxil::errs() << oxil::toString(std::move(Err)) << "\n";

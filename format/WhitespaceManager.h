@@ -138,6 +138,9 @@ private:
   /// After the changes are rendered: a blank between a token and a line
   /// splice that leads into a line spelling a conflict marker.
   void keepSplicedMarkerLinesApart();
+  /// After the changes are rendered: a blank starting a line of text no
+  /// change covers that a written line break would make a marker's.
+  void keepUnchangedMarkerLinesApart();
   void calculateLineBreakInformation();
 
   // The alignment passes (WhitespaceAlignment.cpp): each moves tokens right

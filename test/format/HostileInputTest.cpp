@@ -373,6 +373,11 @@ TEST(HostileInputTest, WhatTheInputLayoutDecidesTheOutputKeeps) {
       // the line after them, which would spell a marker there.
       {LK::Cpp, ")\\\n====}", ")\\\n ====\n}"},
       {LK::ObjC, "(\\\n>>>>\\\n", "(\\\n >>>>\n"},
+      // A marker's own line, which the input ends where it does, stays the
+      // marker's.
+      {LK::Cpp, "a\n<<<<\n", "a\n<<<<\n"},
+      {LK::Cpp, "a;\n<<<<<<< HEAD\nb;\n=======\nc;\n>>>>>>> x\n",
+       "a;\n<<<<<<< HEAD\nb;\n=======\nc;\n>>>>>>> x\n"},
       // A token that a line splice leads from into a marker's line is
       // written a blank apart from the splice: touching the marker through
       // it, the next run would read the two as one token.
