@@ -890,11 +890,17 @@ bool TokenAnnotator::canBreakBefore(const AnnotatedLine &Line,
   // Rule 8. Comments that only comments follow to the end of the line count
   // as trailing: broken off after a ';', the next run finds them a line of
   // their own.
+  // Without a column limit a block comment alone on a directive's
+  // continuation line in the input may start that line again: where the
+  // layout breaks after a comment the input breaks before, the next run
+  // finds the comment alone on its line.
   if (Right.isTrailingComment() ||
       (Right.is(tok::comment) && !Right.getNextNonComment()))
     return Left.BlockKind == BraceBlockKind::BracedInit ||
            (Left.is(TokenType::CtorInitializerColon) &&
-            Style.BreakConstructorInitializers == BCIS::AfterColon);
+            Style.BreakConstructorInitializers == BCIS::AfterColon) ||
+           (Style.ColumnLimit == 0 && Line.InPPDirective &&
+            Right.is(TokenType::BlockComment) && Right.NewlinesBefore > 0);
   // Rule 9: conditional expressions.
   if (Left.is(tok::question) && Right.is(tok::colon))
     return false;

@@ -760,6 +760,11 @@ TEST(HostileInputTest, WhatTheInputLayoutDecidesTheOutputKeepsUnderAnyStyle) {
       // Without a column limit no input line break is kept at an escaped
       // one outside a directive: there the break could not be written.
       {"ColumnLimit: 0", "?(\\\n#", "? (#"},
+      // Without a column limit a block comment alone on a directive's
+      // continuation line starts it again, though the layout breaks after
+      // it and the next run finds it ending its line.
+      {"BasedOnStyle: WebKit", "#a/**/\\\n/**/=",
+       "#a /**/  \\\n    /**/ \\\n    ="},
       // A comment that a line splice carries onto the last line keeps its
       // level: the end of the input there only ends that line.
       {"BasedOnStyle: WebKit", "#define a\\\n//\\\naaaa",
