@@ -129,8 +129,11 @@ public:
   /// written once the parse is done (UnwrappedLineParser::parse): a link
   /// changes between runs where a line starts in one and not in another.
   void setPrevious(const ParserToken *Previous) {
-    PreviousOffset = Previous ? static_cast<int32_t>(Previous - this)
+    int32_t Offset = Previous ? static_cast<int32_t>(Previous - this)
                               : NoPrevious;
+    // Most runs repeat the link: the view's cache line stays clean.
+    if (PreviousOffset != Offset)
+      PreviousOffset = Offset;
   }
 
 private:
