@@ -579,7 +579,11 @@ void WhitespaceManager::alignTrailingComments() {
         bool NewDeeper =
             !AtEnd && NewColumn == NewNextColumn + Style.IndentWidth;
         // Nor may it join a sequence at its own column, where the next
-        // run finds it standing with that code.
+        // run finds it standing with that code. One indent deeper is not
+        // with that code where the next run reads it as continuing the
+        // section above: only the code's own column stops that.
+        if (NewDeeper && !NewSame && I > 0 && readAsContinuing(I, Pragmas))
+          NewDeeper = false;
         WasAlignedWithNextLine =
             (CommentColumn == NextColumn && (NewSame || NewDeeper)) ||
             (CommentColumn == NextColumn + Style.IndentWidth && NewDeeper) ||

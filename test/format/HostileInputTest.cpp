@@ -863,6 +863,9 @@ TEST(HostileInputTest, WhatTheInputLayoutDecidesTheOutputKeepsUnderAnyStyle) {
       // on: the next run finds it there and reads it so.
       {"BasedOnStyle: GNU", "a\n/**///\n//\na",
        "a\n    /**/ //\n        //\n        a"},
+      // One indent deeper than the next code is not with that code where
+      // the next run reads it as continuing the section above.
+      {"BasedOnStyle: Google", "{//\n //\n//\n:", "{  //\n   //\n   //\n:"},
       // A comment continuing a section, too long to join its sequence,
       // keeps its input column right of the comment above, not the column
       // the layout gave it in the line the parser put it in: the next run
