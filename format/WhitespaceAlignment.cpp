@@ -668,14 +668,22 @@ void WhitespaceManager::alignTrailingComments() {
     // that opens it: joined to its sequence, the next run reads it into
     // that line, and the code after it becomes the block's first line,
     // which keeps no empty line before it.
-    bool EmptyLineAfterWouldGo =
-        I > 0 && C.NewlinesBefore == 1 && !C.Tok->Previous &&
+    bool EmptyLineAfterWouldGo = false;
+    if (I > 0 && C.NewlinesBefore == 1 && !C.Tok->Previous &&
         !C.Tok->ContinuesLineCommentSection && isLineComment(*C.Tok) &&
         Changes[I - 1].IsTrailingComment &&
-        isLineComment(*Changes[I - 1].Tok) && NextNonComment != E &&
-        Changes[NextNonComment].NewlinesBefore > 1 &&
-        Changes[NextNonComment].Tok->isNot(tok::end_of_file) &&
-        startsFirstChildLine(*C.Tok, *Changes[I - 1].Tok);
+        isLineComment(*Changes[I - 1].Tok) &&
+        startsFirstChildLine(*C.Tok, *Changes[I - 1].Tok)) {
+      // The line after it and the comments continuing its section.
+      unsigned After = I + 1;
+      while (After != E && Changes[After].NewlinesBefore == 1 &&
+             Changes[After].Tok->ContinuesLineCommentSection &&
+             isLineComment(*Changes[After].Tok))
+        ++After;
+      EmptyLineAfterWouldGo =
+          After != E && Changes[After].NewlinesBefore > 1 &&
+          Changes[After].Tok->isNot(tok::end_of_file);
+    }
 
     // A comment continuing the section above that starts a sequence of its
     // own keeps a column where the next run reads it as continuing. The

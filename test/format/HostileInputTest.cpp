@@ -852,6 +852,8 @@ TEST(HostileInputTest, WhatTheInputLayoutDecidesTheOutputKeepsUnderAnyStyle) {
       // empty line would be at the block's start.
       {"BasedOnStyle: Google", "f([] {  // c\n// d\n\n  x;\n});\n",
        "f([] {  // c\n  // d\n\n  x;\n});\n"},
+      {"BasedOnStyle: Google", "f([] {  // c\n// d\n\n  // e\n  x;\n});\n",
+       "f([] {  // c\n  // d\n\n  // e\n  x;\n});\n"},
       // A comment below the trailing comment of a line the joiner put after
       // another does not join its sequence: the next run would read it into
       // that line, which then stays on lines of its own.
