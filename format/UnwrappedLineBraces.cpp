@@ -113,7 +113,8 @@ void UnwrappedLineParser::calculateBraceTypes(bool ExpectClassBody) {
   // The braces still open, innermost last.
   oxil::SmallVector<ParserToken *, 8> LBraceStack;
   // Whether each open brace stands directly as an element of the brace
-  // around it (right after its '{', a ',' or a literal), not as a body.
+  // around it (right after its '{', a ',', a literal or a name), not as a
+  // body.
   oxil::SmallVector<bool, 8> IsElement;
   assert(Tok->is(tok::left_brace) && "'{' expected");
   unsigned StoredPosition = Tokens->getPosition();
@@ -137,7 +138,8 @@ void UnwrappedLineParser::calculateBraceTypes(bool ExpectClassBody) {
       }
       LBraceStack.push_back(Tok);
       IsElement.push_back(PrevTok &&
-                          (PrevTok->isOneOf(tok::left_brace, tok::comma) ||
+                          (PrevTok->isOneOf(tok::left_brace, tok::comma,
+                                            tok::identifier) ||
                            PrevTok->isLiteral()));
       break;
     case tok::right_brace: {
@@ -187,9 +189,10 @@ void UnwrappedLineParser::calculateBraceTypes(bool ExpectClassBody) {
         setBlockKind(LBraceStack.back(), Kind);
       }
       LBraceStack.pop_back();
-      // A block of statements standing as an element makes the brace
-      // around it a block too: a list holding statements does not parse,
-      // and the lines it leaves would read otherwise on the next run.
+      // A block of statements standing as an element, or after a name,
+      // makes the brace around it a block too: a list holding statements
+      // does not parse, and the lines it leaves would read otherwise on the
+      // next run.
       if (IsElement.back() && HoldsStatement &&
           !isJavaScript() && !LBraceStack.empty() &&
           LBraceStack.back()->getBlockKind() == BraceBlockKind::Unknown)

@@ -945,6 +945,10 @@ TEST(HostileInputTest, WhatTheInputLayoutDecidesTheOutputKeepsUnderAnyStyle) {
       // starts a line and stays in column 0.
       {"BasedOnStyle: Google", "struct a:b{}\n-", "struct a : b {}\n-"},
       {"BasedOnStyle: Mozilla", "class:{}\n+", "class:\n{}\n+"},
+      // A block of statements after a name in braces makes them a block:
+      // as a list their ';' would end the line and put a '-' after them in
+      // column 0, where the next run reads an Objective-C method.
+      {"BasedOnStyle: Google", "{a{;}}-", "{\n  a { ; }\n}\n-"},
       // Without a column limit a function's brace after a binary operator
       // breaks once the head broke, so it takes no empty body onto the
       // head's line: the next run would keep its break and merge nothing.
