@@ -793,10 +793,9 @@ void UnwrappedLineParser::distributeSomeComments(
       pushToken(Comment);
     } else {
       CommentsBeforeNextToken.push_back(Comment);
-      // Right after the comments that went into the line, or held back in
-      // a line that goes on, it stays apart from the comments before it
-      // wherever the line's tokens go.
-      if (I == StartOfTrail && (FollowsPushedComment || !Line.Tokens.empty()))
+      // Right after the comments that went into the line, it stays apart
+      // from them wherever the line's tokens go.
+      if (I == StartOfTrail && FollowsPushedComment)
         CommentsIntroducingNextToken.push_back(Comment);
     }
   }

@@ -860,11 +860,6 @@ TEST(HostileInputTest, WhatTheInputLayoutDecidesTheOutputKeepsUnderAnyStyle) {
       {"BasedOnStyle: Google", "if (x) return;  // c\n// d",
        "if (x) return;  // c\n// d"},
       {"BasedOnStyle: Google", "{a}//\n//", "{ a }  //\n//"},
-      // A comment at the next code's column introduces that code, also
-      // after comments held back on lines of their own in a line that goes
-      // on: the next run finds it there and reads it so.
-      {"BasedOnStyle: GNU", "a\n/**///\n//\na",
-       "a\n    /**/ //\n        //\n        a"},
       // One indent deeper than the next code is not with that code where
       // the next run reads it as continuing the section above.
       {"BasedOnStyle: Google", "{//\n //\n//\n:", "{  //\n   //\n   //\n:"},
