@@ -628,6 +628,13 @@ void WhitespaceManager::alignTrailingComments() {
          Changes[NextNonComment].StartOfTokenColumn != C.StartOfTokenColumn) &&
         readAsContinuing(I, Pragmas);
 
+    // A line comment alone on its line, not continuing its section, below
+    // a line comment trailing the line before.
+    bool BelowTrailingLineComment =
+        I > 0 && C.NewlinesBefore == 1 && !C.Tok->Previous &&
+        !C.Tok->ContinuesLineCommentSection && isLineComment(*C.Tok) &&
+        Changes[I - 1].IsTrailingComment && isLineComment(*Changes[I - 1].Tok);
+
     // Alone on its line below a code line's trailing line comment, not
     // continuing its section, it would join that comment's sequence, where
     // the next run reads it, and the comments continuing its own section,
@@ -636,10 +643,7 @@ void WhitespaceManager::alignTrailingComments() {
     // limit at the sequence's column, that choice may differ from this
     // run's; it stays at its own column instead.
     bool SectionPassesLimit = false;
-    if (I > 0 && C.NewlinesBefore == 1 && !C.Tok->Previous &&
-        !C.Tok->ContinuesLineCommentSection && isLineComment(*C.Tok) &&
-        Changes[I - 1].IsTrailingComment &&
-        isLineComment(*Changes[I - 1].Tok) &&
+    if (BelowTrailingLineComment &&
         codeLineWithChoice(*Changes[I - 1].Tok)) {
       unsigned Column = std::max(MinColumn, JoinMinColumn);
       for (unsigned J = I + 1;
@@ -659,20 +663,14 @@ void WhitespaceManager::alignTrailingComments() {
     // put after the line before: joined to its sequence, the next run
     // reads it into that line, which then stands on lines of its own.
     bool BelowJoinedLine =
-        I > 0 && C.NewlinesBefore == 1 && !C.Tok->Previous &&
-        !C.Tok->ContinuesLineCommentSection && isLineComment(*C.Tok) &&
-        Changes[I - 1].IsTrailingComment &&
-        isLineComment(*Changes[I - 1].Tok) && inJoinedLine(*Changes[I - 1].Tok);
+        BelowTrailingLineComment && inJoinedLine(*Changes[I - 1].Tok);
 
     // The first line of a block, below the trailing comment of the line
     // that opens it: joined to its sequence, the next run reads it into
     // that line, and the code after it becomes the block's first line,
     // which keeps no empty line before it.
     bool EmptyLineAfterWouldGo = false;
-    if (I > 0 && C.NewlinesBefore == 1 && !C.Tok->Previous &&
-        !C.Tok->ContinuesLineCommentSection && isLineComment(*C.Tok) &&
-        Changes[I - 1].IsTrailingComment &&
-        isLineComment(*Changes[I - 1].Tok) &&
+    if (BelowTrailingLineComment &&
         startsFirstChildLine(*C.Tok, *Changes[I - 1].Tok)) {
       // The line after it and the comments continuing its section.
       unsigned After = I + 1;
