@@ -493,6 +493,9 @@ void WhitespaceManager::alignTrailingComments() {
   // was kept left at, for the comments continuing its section; UINT_MAX
   // for none.
   unsigned SectionColumn = UINT_MAX;
+  // The last comment that kept its input column, too long to join its
+  // sequence or right below one that did; UINT_MAX for none.
+  unsigned KeptInputColumnAt = UINT_MAX;
   // The comment-pragma expression, made when a comment first needs it.
   std::unique_ptr<oxil::Regex> Pragmas;
 
@@ -690,8 +693,10 @@ void WhitespaceManager::alignTrailingComments() {
     // long to join (where that does not depend on its column), that may
     // come left, keeps its input column there or right of it: the column
     // the layout gave it depends on the line the parser put it in, which
-    // the next run, finding it continuing, reads anew. Not at the next
-    // code's column, where the next run reads it as introducing that code.
+    // the next run, finding it continuing, reads anew. So does one right
+    // below it continuing the section: the parser may put it in another
+    // line next run too. Not at the next code's column, where the next run
+    // reads it as introducing that code.
     unsigned Length = I + 1 == E ? lengthToEndOfLine(C) : C.TokenLength;
     bool TooLongToJoin = ChangeMaxColumn < MinColumn &&
                          Style.ColumnLimit != 0 && Length <= Style.ColumnLimit;
@@ -715,10 +720,12 @@ void WhitespaceManager::alignTrailingComments() {
         return std::max(ChangeMinColumn, DirectiveColumn);
       Column = std::max(Column, DirectiveColumn);
       unsigned Own = std::max(C.Tok->OriginalColumn, Column);
-      if (JoinMinColumn == 0 && TooLongToJoin &&
+      if (JoinMinColumn == 0 && (TooLongToJoin || KeptInputColumnAt == I - 1) &&
           (NextNonComment == E ||
-           Changes[NextNonComment].StartOfTokenColumn != Own))
+           Changes[NextNonComment].StartOfTokenColumn != Own)) {
+        KeptInputColumnAt = I;
         return Own;
+      }
       return std::max(ChangeMinColumn, Column);
     };
     if (!Style.AlignTrailingComments || FollowsColumnZeroBrace) {

@@ -874,6 +874,15 @@ TEST(HostileInputTest, WhatTheInputLayoutDecidesTheOutputKeepsUnderAnyStyle) {
        "{\n  {\n    a  //\n       //\n       //"
        "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"
        "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"},
+      // So does the comment continuing the section right below it: the
+      // next run may put it in another line too.
+      {"BasedOnStyle: Google",
+       "{a//\n//\n//"
+       "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"
+       "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\n//",
+       "{\n  a  //\n     //\n     //"
+       "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"
+       "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\n     //"},
       // A level whose line may not break still lets a comment continuing
       // the section start its own line: else only the run that finds the
       // comment joined to the line would break before the colon instead.
