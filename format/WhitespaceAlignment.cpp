@@ -573,6 +573,20 @@ void WhitespaceManager::alignTrailingComments() {
             Changes[NextNonComment].OriginalWhitespaceRange.getEnd());
         unsigned NewColumn = C.StartOfTokenColumn;
         unsigned NewNextColumn = Changes[NextNonComment].StartOfTokenColumn;
+        // A token of the line that has no change of its own starts the next
+        // line where the input has it: the next run finds it there.
+        const FormatToken *NextCode = C.Tok->Next;
+        while (NextCode && NextCode->is(tok::comment))
+          NextCode = NextCode->Next;
+        if (NextCode && NextCode != Changes[NextNonComment].Tok &&
+            NextCode->NewlinesBefore > 0 &&
+            offsetOf(NextCode->WhitespaceRange.getBegin()) <
+                offsetOf(Changes[NextNonComment]
+                             .OriginalWhitespaceRange.getBegin())) {
+          NextColumn = SourceMgr.getSpellingColumnNumber(
+              NextCode->WhitespaceRange.getEnd());
+          NewNextColumn = NextCode->OriginalColumn;
+        }
         // One indent deeper in the input counts only where the layout keeps
         // it so: the column of a comment that joined a sequence may match
         // that way by chance. Nothing stands one indent deeper than the end

@@ -883,6 +883,11 @@ TEST(HostileInputTest, WhatTheInputLayoutDecidesTheOutputKeepsUnderAnyStyle) {
        "{\n  a  //\n     //\n     //"
        "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"
        "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\n     //"},
+      // The next line's code kept as written (an unclosed quote) is where
+      // the input has it, not where the layout would put that line: a
+      // comment at the layout's column there is none of that code's, and
+      // the next run reads it as continuing the section above.
+      {"BasedOnStyle: Google", "a//\n//\n'\na", "a  //\n   //\n'\n    a"},
       // A level whose line may not break still lets a comment continuing
       // the section start its own line: else only the run that finds the
       // comment joined to the line would break before the colon instead.
