@@ -223,6 +223,23 @@ bool startsFirstChildLine(const FormatToken &Tok, const FormatToken &Last) {
   return false;
 }
 
+// Whether every comment before Changes[I] in its run of comments stays in
+// the line for the next run's parser: trailing a token or continuing the
+// section. Only after such comments does one at the next code's column
+// begin the comments introducing that code; after one held back on a line
+// of its own it is read as any other.
+bool followsCommentsKeptInLine(const ChangeList &Changes, unsigned I) {
+  unsigned J = I;
+  while (J > 0 && Changes[J - 1].Tok->is(tok::comment)) {
+    --J;
+    const Change &Before = Changes[J];
+    if (!Before.IsInsideToken && Before.NewlinesBefore > 0 &&
+        !Before.Tok->ContinuesLineCommentSection)
+      return false;
+  }
+  return J != I;
+}
+
 // Whether C is the value of a "#define": after the name of an object-like
 // macro (one space), or after the ")" of a function-like macro's parameters.
 bool isMacroValue(const Change &C) {
@@ -555,10 +572,12 @@ void WhitespaceManager::alignTrailingComments() {
     // read its new column and decide otherwise.
     // Not one inside a line that the next run, finding it where it is,
     // reads as continuing the section (no comment in the next code's
-    // column does): it then goes with that section.
+    // column does, after comments kept in the line): it then goes with
+    // that section.
     bool ReadAsContinuingInLine =
         C.Tok->Previous && I > 0 && NextNonComment != E &&
-        Changes[NextNonComment].StartOfTokenColumn != C.StartOfTokenColumn &&
+        (Changes[NextNonComment].StartOfTokenColumn != C.StartOfTokenColumn ||
+         !followsCommentsKeptInLine(Changes, I)) &&
         readAsContinuing(I, Pragmas);
     bool WasAlignedWithNextLine = false;
     if (C.NewlinesBefore == 1 && !C.Tok->ContinuesLineCommentSection &&

@@ -888,6 +888,12 @@ TEST(HostileInputTest, WhatTheInputLayoutDecidesTheOutputKeepsUnderAnyStyle) {
       // comment at the layout's column there is none of that code's, and
       // the next run reads it as continuing the section above.
       {"BasedOnStyle: Google", "a//\n//\n'\na", "a  //\n   //\n'\n    a"},
+      // A comment at the next code's column begins the comments introducing
+      // that code only after comments kept in the line: after one held back
+      // on a line of its own, the next run reads it as continuing that
+      // one's section wherever it stands, and so it goes with that section.
+      {"BasedOnStyle: GNU", "a\n/**///\n//\na",
+       "a\n    /**/ //\n         //\n        a"},
       // A level whose line may not break still lets a comment continuing
       // the section start its own line: else only the run that finds the
       // comment joined to the line would break before the colon instead.
