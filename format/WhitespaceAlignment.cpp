@@ -560,7 +560,12 @@ void WhitespaceManager::alignTrailingComments() {
         isLineComment(*Changes[I - 1].Tok) &&
         (NextNonComment == E ||
          Changes[NextNonComment].StartOfTokenColumn != C.StartOfTokenColumn)) {
-      unsigned Column = sectionContinueColumn(I - 1, Pragmas);
+      // The comment above starts its line: aligned, it stands at the
+      // sequence's column, which the next run measures from.
+      bool AboveFromBrace = false;
+      unsigned Column = sectionContinueColumn(I - 1, Pragmas, &AboveFromBrace);
+      if (Column != UINT_MAX && !AboveFromBrace)
+        Column = std::min(Column, MinColumn);
       if (Column != UINT_MAX && MinColumn >= Column &&
           !isCommentPragma(C, Pragmas))
         JoinMinColumn = 0;

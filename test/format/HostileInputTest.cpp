@@ -894,6 +894,12 @@ TEST(HostileInputTest, WhatTheInputLayoutDecidesTheOutputKeepsUnderAnyStyle) {
       // one's section wherever it stands, and so it goes with that section.
       {"BasedOnStyle: GNU", "a\n/**///\n//\na",
        "a\n    /**/ //\n         //\n        a"},
+      // A comment alone on its line below one alone on its own, not
+      // continuing their section, may come left to the column that comment
+      // is aligned to: the next run reads it as continuing from there, not
+      // from where the layout had that comment before aligning it.
+      {"BasedOnStyle: Microsoft", "if//\n  //\n //\n0aaaaa",
+       "if //\n   //\n   //\n0aaaaa"},
       // A level whose line may not break still lets a comment continuing
       // the section start its own line: else only the run that finds the
       // comment joined to the line would break before the colon instead.
