@@ -610,6 +610,20 @@ void WhitespaceManager::alignTrailingComments() {
           NextColumn = SourceMgr.getSpellingColumnNumber(
               NextCode->WhitespaceRange.getEnd());
           NewNextColumn = NextCode->OriginalColumn;
+        } else {
+          // Block comments before the code on its line start that line.
+          unsigned LineStart = NextNonComment;
+          while (LineStart > I + 1 && Changes[LineStart].NewlinesBefore == 0 &&
+                 !Changes[LineStart - 1].IsInsideToken &&
+                 Changes[LineStart - 1].Tok->is(tok::comment) &&
+                 !isLineComment(*Changes[LineStart - 1].Tok))
+            --LineStart;
+          if (LineStart != NextNonComment &&
+              Changes[LineStart].NewlinesBefore > 0) {
+            NextColumn = SourceMgr.getSpellingColumnNumber(
+                Changes[LineStart].OriginalWhitespaceRange.getEnd());
+            NewNextColumn = Changes[LineStart].StartOfTokenColumn;
+          }
         }
         // One indent deeper in the input counts only where the layout keeps
         // it so: the column of a comment that joined a sequence may match

@@ -900,6 +900,9 @@ TEST(HostileInputTest, WhatTheInputLayoutDecidesTheOutputKeepsUnderAnyStyle) {
       // from where the layout had that comment before aligning it.
       {"BasedOnStyle: Microsoft", "if//\n  //\n //\n0aaaaa",
        "if //\n   //\n   //\n0aaaaa"},
+      // A block comment starting the next code's line starts that line: a
+      // comment at its column belongs to that code and joins no sequence.
+      {"BasedOnStyle: Google", "if//\n//\n /**/0", "if  //\n//\n/**/ 0"},
       // A level whose line may not break still lets a comment continuing
       // the section start its own line: else only the run that finds the
       // comment joined to the line would break before the colon instead.
