@@ -749,6 +749,16 @@ void WhitespaceManager::alignTrailingComments() {
     // below it continuing the section: the parser may put it in another
     // line next run too. Not at the next code's column, where the next run
     // reads it as introducing that code.
+    // Nor does one that continues it now, after comments kept in the line,
+    // stand at the next code's column, whether joining a sequence there or
+    // starting one: it keeps its input column, or the least that continues.
+    auto introducesNextCodeAt = [&](unsigned Column) {
+      return C.Tok->ContinuesLineCommentSection && C.NewlinesBefore == 1 &&
+             NextNonComment != E &&
+             Changes[NextNonComment].Tok->isNot(tok::end_of_file) &&
+             Changes[NextNonComment].StartOfTokenColumn == Column &&
+             followsCommentsKeptInLine(Changes, I);
+    };
     unsigned Length = I + 1 == E ? lengthToEndOfLine(C) : C.TokenLength;
     bool TooLongToJoin = ChangeMaxColumn < MinColumn &&
                          Style.ColumnLimit != 0 && Length <= Style.ColumnLimit;
@@ -778,7 +788,10 @@ void WhitespaceManager::alignTrailingComments() {
         KeptInputColumnAt = I;
         return Own;
       }
-      return std::max(ChangeMinColumn, Column);
+      unsigned Laid = std::max(ChangeMinColumn, Column);
+      if (!introducesNextCodeAt(Laid))
+        return Laid;
+      return introducesNextCodeAt(Own) ? Column : Own;
     };
     if (!Style.AlignTrailingComments || FollowsColumnZeroBrace) {
       alignTrailingComments(StartOfSequence, I, MinColumn);
@@ -792,7 +805,8 @@ void WhitespaceManager::alignTrailingComments() {
                 !Changes[I - 1].IsTrailingComment) ||
                WasAlignedWithNextLine || AfterDirective || KeepOutOfSection ||
                SectionPassesLimit || EmptyLineAfterWouldGo ||
-               BelowJoinedLine) {
+               BelowJoinedLine ||
+               introducesNextCodeAt(std::max(MinColumn, JoinMinColumn))) {
       alignTrailingComments(StartOfSequence, I, MinColumn);
       unsigned OwnMinColumn = ownMinColumn();
       MinColumn = OwnMinColumn;

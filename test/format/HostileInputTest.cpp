@@ -903,6 +903,13 @@ TEST(HostileInputTest, WhatTheInputLayoutDecidesTheOutputKeepsUnderAnyStyle) {
       // A block comment starting the next code's line starts that line: a
       // comment at its column belongs to that code and joins no sequence.
       {"BasedOnStyle: Google", "if//\n//\n /**/0", "if  //\n//\n/**/ 0"},
+      // A comment continuing the section after comments kept in the line
+      // stays off the next code's column, where the next run reads it as
+      // introducing that code: it keeps its input column, whether it would
+      // join a sequence there or start one.
+      {"BasedOnStyle: Chromium", "if//\n //\n    0aaaaa]",
+       "if  //\n //\n    0aaaaa]"},
+      {"BasedOnStyle: WebKit", ";//\n //\n    (", "; //\n //\n    ("},
       // A level whose line may not break still lets a comment continuing
       // the section start its own line: else only the run that finds the
       // comment joined to the line would break before the colon instead.
