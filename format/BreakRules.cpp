@@ -596,7 +596,15 @@ bool TokenAnnotator::mustBreakBefore(const AnnotatedLine &Line,
       bool ProtoBlockComment = isProtoLike(Style) && BeforeClosing &&
                                BeforeClosing->is(TokenType::BlockComment) &&
                                !BeforeClosing->IsMultiline;
+      // So does the layout after one on a line of its own below a line
+      // comment, where the closer may not follow it.
+      bool BlockCommentBelowLineComment =
+          BeforeClosing && BeforeClosing->is(TokenType::BlockComment) &&
+          !BeforeClosing->IsMultiline && BeforeClosing->NewlinesBefore > 0 &&
+          BeforeClosing->Previous &&
+          BeforeClosing->Previous->is(TokenType::LineComment);
       if (BeforeClosing && !ProtoBlockComment &&
+          !BlockCommentBelowLineComment &&
           (BeforeClosing->is(tok::comma) ||
            BeforeClosing->isTrailingComment()))
         return true;

@@ -910,6 +910,10 @@ TEST(HostileInputTest, WhatTheInputLayoutDecidesTheOutputKeepsUnderAnyStyle) {
       {"BasedOnStyle: Chromium", "if//\n //\n    0aaaaa]",
        "if  //\n //\n    0aaaaa]"},
       {"BasedOnStyle: WebKit", ";//\n //\n    (", "; //\n //\n    ("},
+      // A block comment on a line of its own below a line comment keeps no
+      // list broken before the closer: the layout breaks before the closer
+      // after it whether or not the input did.
+      {"BasedOnStyle: Mozilla", "a={//\n/**/};", "a = { //\n      /**/\n};"},
       // A level whose line may not break still lets a comment continuing
       // the section start its own line: else only the run that finds the
       // comment joined to the line would break before the colon instead.
