@@ -34,18 +34,22 @@ static bool isLineCommentToken(const FormatToken &Tok) {
   return !(Text.size() >= 2 && Text[0] == '/' && Text[1] == '*');
 }
 
+static_assert(tok::NUM_TOKENS <= 512, "a view holds a kind in nine bits");
+
 ParserToken ParserToken::of(const FormatToken &Tok) {
   ParserToken View;
   View.Identifier = Tok.getIdentifierInfo();
-  View.Kind = Tok.Tok.getKind();
-  View.Type = Tok.Type;
-  View.BlockKind = Tok.BlockKind;
+  View.KindBits = Tok.Tok.getKind();
+  View.TypeBits = static_cast<uint32_t>(Tok.Type);
+  View.BlockKindBits = static_cast<uint32_t>(Tok.BlockKind);
   View.MustBreakBefore = Tok.MustBreakBefore;
   View.NewlineBefore = Tok.NewlinesBefore > 0;
   View.OneNewlineBefore = Tok.NewlinesBefore == 1;
   View.HasUnescapedNewline = Tok.HasUnescapedNewline;
   View.IsFirst = Tok.IsFirst;
   View.IsLineComment = isLineCommentToken(Tok);
+  View.IsMultiline = Tok.IsMultiline;
+  View.ContinuesSection = Tok.ContinuesLineCommentSection;
   return View;
 }
 
@@ -217,8 +221,9 @@ void UnwrappedLineParser::resetEndOfDirective() {
 class UnwrappedLineParser::IndexedTokenSource : public FormatTokenSource {
 public:
   // Views: one per token, the end-of-directive view left out.
-  IndexedTokenSource(ParserToken *Views, size_t Count)
-      : Views(Views), Size(static_cast<int64_t>(Count)) {
+  IndexedTokenSource(ParserToken *Views, FormatToken *const *Toks,
+                     size_t Count)
+      : Views(Views), Toks(Toks), Size(static_cast<int64_t>(Count)) {
     for (size_t I = 0; I < Count; ++I)
       if (Views[I].isOneOf(tok::hash, tok::end_of_file) ||
           Views[I].isOneOf(TokenType::ConflictStart,
@@ -231,10 +236,13 @@ public:
     // Stay on the end-of-file token: look-aheads may ask once too often.
     if (Position + 1 < Size)
       ++Position;
-    // Every run reads every view again: fetching a few cache lines ahead
-    // hides the misses of a large text.
-    if (Position + PrefetchDistance < Size)
+    // Every run reads every view again, and the token pointer of every
+    // token it puts in a line: fetching a few cache lines ahead hides the
+    // misses of a large text.
+    if (Position + PrefetchDistance < Size) {
       __builtin_prefetch(&Views[Position + PrefetchDistance]);
+      __builtin_prefetch(&Toks[Position + PrefetchDistance]);
+    }
     return &Views[Position];
   }
   unsigned getPosition() override {
@@ -255,14 +263,17 @@ public:
     auto Next = std::upper_bound(Stops.begin(), Stops.end(), Position);
     Position = Next == Stops.end() ? Size - 1
                                    : static_cast<int64_t>(*Next);
-    if (Position + PrefetchDistance < Size)
+    if (Position + PrefetchDistance < Size) {
       __builtin_prefetch(&Views[Position + PrefetchDistance]);
+      __builtin_prefetch(&Toks[Position + PrefetchDistance]);
+    }
     return &Views[Position];
   }
 
 private:
   static constexpr int64_t PrefetchDistance = 16;
   ParserToken *Views;
+  FormatToken *const *Toks;
   int64_t Size;
   int64_t Position = -1;
   /// The positions skipToStop stops at, ascending. The parser changes no
@@ -451,7 +462,8 @@ void UnwrappedLineParser::parse() {
   if (AllTokens.empty())
     return;
   buildViews();
-  IndexedTokenSource TokenSource(Views.data(), AllTokens.size());
+  IndexedTokenSource TokenSource(Views.data(), AllTokens.data(),
+                                 AllTokens.size());
   Line.FirstStartColumn = FirstStartColumn;
   RunCount = 0;
   RunPlan Plan;
@@ -784,7 +796,7 @@ void UnwrappedLineParser::distributeSomeComments(
     ParserToken *Comment = Comments[I];
     bool Continues =
         I == StartOfTrail ? false : continuesCurrentSection(*Comment);
-    tokenOf(Comment).ContinuesLineCommentSection = Continues;
+    setContinuesLineCommentSection(Comment, Continues);
     bool FollowsPushedComment = PushIntoCurrentLine && I > 0;
     if (PushIntoCurrentLine && !Continues &&
         (isOnNewLine(*Comment) || Comment->isFirst()))
@@ -813,7 +825,7 @@ void UnwrappedLineParser::flushPendingComments(bool NewlineBeforeNext) {
                                CommentsIntroducingNextToken.end(),
                                Tok) == CommentsIntroducingNextToken.end() &&
                      continuesCurrentSection(*Tok);
-    tokenOf(Tok).ContinuesLineCommentSection = Continues;
+    setContinuesLineCommentSection(Tok, Continues);
     if (isOnNewLine(*Tok) && JustComments && !Continues)
       addUnwrappedLine();
     pushToken(Tok);
@@ -880,10 +892,14 @@ void UnwrappedLineParser::parsePPIf(bool IfDef) {
   bool IfNDef = FormatTok->is(tok::pp_keyword_ifndef);
   bool IsIfDefKeyword = FormatTok->is(tok::pp_keyword_ifdef);
   nextToken();
+  // The texts are read only of tokens of the kind that could spell them:
+  // every run comes here for every conditional.
   bool Unreachable =
       (!IfDef && (FormatTok->is(tok::keyword_false) ||
-                  tokenOf(FormatTok).TokenText == "0")) ||
-      (IsIfDefKeyword && tokenOf(FormatTok).TokenText == "SWIG");
+                  (FormatTok->is(tok::numeric_constant) &&
+                   tokenOf(FormatTok).TokenText == "0"))) ||
+      (IsIfDefKeyword && FormatTok->getIdentifierInfo() &&
+       tokenOf(FormatTok).TokenText == "SWIG");
   conditionalCompilationStart(Unreachable);
   ParserToken *IfCondition = FormatTok;
 

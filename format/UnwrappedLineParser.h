@@ -49,15 +49,18 @@ struct FormatStyle;
 class ParserToken {
 public:
   ParserToken()
-      : BlockKind(BraceBlockKind::Unknown), MustBreakBefore(false),
-        NewlineBefore(false), OneNewlineBefore(false),
-        HasUnescapedNewline(false), IsFirst(false), IsLineComment(false) {}
+      : KindBits(tok::unknown), TypeBits(0), BlockKindBits(0),
+        MustBreakBefore(false), NewlineBefore(false), OneNewlineBefore(false),
+        HasUnescapedNewline(false), IsFirst(false), IsLineComment(false),
+        IsMultiline(false), ContinuesSection(false) {}
   /// The view of Tok as it stands, linked to no token.
   static ParserToken of(const FormatToken &Tok);
 
-  tok::TokenKind getKind() const { return Kind; }
-  bool is(tok::TokenKind K) const { return Kind == K; }
-  bool is(TokenType TT) const { return Type == TT; }
+  tok::TokenKind getKind() const {
+    return static_cast<tok::TokenKind>(KindBits);
+  }
+  bool is(tok::TokenKind K) const { return KindBits == K; }
+  bool is(TokenType TT) const { return getType() == TT; }
   /// The token's identifier is II (never for a null II).
   bool is(const IdentifierInfo *II) const {
     return II && II == Identifier;
@@ -74,13 +77,13 @@ public:
     return is(K1) || isOneOf(Ks...);
   }
 
-  bool isStringLiteral() const { return tok::isStringLiteral(Kind); }
-  bool isLiteral() const { return tok::isLiteral(Kind); }
+  bool isStringLiteral() const { return tok::isStringLiteral(getKind()); }
+  bool isLiteral() const { return tok::isLiteral(getKind()); }
   bool isSimpleTypeSpecifier() const {
-    return FormatToken::isSimpleTypeSpecifier(Kind);
+    return FormatToken::isSimpleTypeSpecifier(getKind());
   }
   prec::Level getPrecedence() const {
-    return getBinOpPrecedence(Kind, /*GreaterThanIsOperator=*/true,
+    return getBinOpPrecedence(getKind(), /*GreaterThanIsOperator=*/true,
                               /*CPlusPlus11=*/true);
   }
   /// As FormatToken::getIdentifierInfo.
@@ -89,8 +92,10 @@ public:
     return Identifier ? Identifier->getObjCKeywordID()
                       : tok::objc_at_not_keyword;
   }
-  TokenType getType() const { return Type; }
-  BraceBlockKind getBlockKind() const { return BlockKind; }
+  TokenType getType() const { return static_cast<TokenType>(TypeBits); }
+  BraceBlockKind getBlockKind() const {
+    return static_cast<BraceBlockKind>(BlockKindBits);
+  }
   /// The token the parser last linked before this one, or null.
   const ParserToken *getPrevious() const {
     return PreviousOffset == NoPrevious ? nullptr : this + PreviousOffset;
@@ -104,20 +109,29 @@ public:
   bool mustBreakBefore() const { return MustBreakBefore; }
   /// A comment that is no block comment.
   bool isLineComment() const { return IsLineComment; }
+  /// The token's text holds a line break.
+  bool isMultiline() const { return IsMultiline; }
+  bool continuesLineCommentSection() const { return ContinuesSection; }
 
   // The parser's writes: each changes the view and, where that changes
   // anything, the token Tok behind it; the link only the view.
   void setType(FormatToken &Tok, TokenType TT) {
-    if (Type == TT)
+    if (getType() == TT)
       return;
-    Type = TT;
+    TypeBits = static_cast<uint32_t>(TT);
     Tok.Type = TT;
   }
   void setBlockKind(FormatToken &Tok, BraceBlockKind K) {
-    if (BlockKind == K)
+    if (getBlockKind() == K)
       return;
-    BlockKind = K;
+    BlockKindBits = static_cast<uint32_t>(K);
     Tok.BlockKind = K;
+  }
+  void setContinuesLineCommentSection(FormatToken &Tok, bool Continues) {
+    if (ContinuesSection == Continues)
+      return;
+    ContinuesSection = Continues;
+    Tok.ContinuesLineCommentSection = Continues;
   }
   void setMustBreakBefore(FormatToken &Tok) {
     if (MustBreakBefore)
@@ -141,15 +155,18 @@ private:
   // From this entry to that of the Previous link.
   static constexpr int32_t NoPrevious = INT32_MIN;
   int32_t PreviousOffset = NoPrevious;
-  tok::TokenKind Kind = tok::unknown;
-  TokenType Type = TokenType::Unknown;
-  BraceBlockKind BlockKind : 2;
-  bool MustBreakBefore : 1;
-  bool NewlineBefore : 1;
-  bool OneNewlineBefore : 1;
-  bool HasUnescapedNewline : 1;
-  bool IsFirst : 1;
-  bool IsLineComment : 1;
+  // One word of bits: the kinds need nine.
+  uint32_t KindBits : 9;
+  uint32_t TypeBits : 8;
+  uint32_t BlockKindBits : 2;
+  uint32_t MustBreakBefore : 1;
+  uint32_t NewlineBefore : 1;
+  uint32_t OneNewlineBefore : 1;
+  uint32_t HasUnescapedNewline : 1;
+  uint32_t IsFirst : 1;
+  uint32_t IsLineComment : 1;
+  uint32_t IsMultiline : 1;
+  uint32_t ContinuesSection : 1;
 };
 
 static_assert(sizeof(ParserToken) == 16, "four views to a cache line");
@@ -399,6 +416,10 @@ private:
   void setMustBreakBefore(ParserToken *T) {
     if (!T->mustBreakBefore())
       T->setMustBreakBefore(tokenOf(T));
+  }
+  void setContinuesLineCommentSection(ParserToken *T, bool Continues) {
+    if (T->continuesLineCommentSection() != Continues)
+      T->setContinuesLineCommentSection(tokenOf(T), Continues);
   }
   /// Links T's Previous to Previous (null for none).
   void linkPrevious(ParserToken *T, const ParserToken *Previous) {

@@ -362,6 +362,31 @@ TEST(UnwrappedLineParserTest, ContinuesLineCommentSection) {
                                            oxil::Regex("x")));
 }
 
+TEST(UnwrappedLineParserTest, CommentSectionMarksDoNotDependOnWhatTokensHeld) {
+  // A pass parses tokens an earlier pass parsed and marked: each comment's
+  // mark must come out as the parse decides, also where the token holds
+  // the opposite one.
+  const char *Code = "int a; // x\n       // y\n"
+                     "int b;\n// z\n// w\n"
+                     "f({ // p\n   // q\n  g(); });\n";
+  Parsed P(LK::Cpp, Code);
+  std::vector<bool> Marks;
+  for (const FormatToken *Tok : P.Tokens)
+    Marks.push_back(Tok->ContinuesLineCommentSection);
+  ASSERT_NE(std::count(Marks.begin(), Marks.end(), true), 0);
+  for (FormatToken *Tok : P.Tokens)
+    if (Tok->is(tok::comment))
+      Tok->ContinuesLineCommentSection = !Tok->ContinuesLineCommentSection;
+  Collector Again;
+  UnwrappedLineParser Parser(P.Style, P.Lexer->getKeywords(), 0, P.Tokens,
+                             Again);
+  Parser.parse();
+  for (size_t I = 0; I < P.Tokens.size(); ++I) {
+    SCOPED_TRACE(P.Tokens[I]->TokenText.str());
+    EXPECT_EQ(P.Tokens[I]->ContinuesLineCommentSection, Marks[I]);
+  }
+}
+
 //===----------------------------------------------------------------------===//
 // Directives and runs
 //===----------------------------------------------------------------------===//
