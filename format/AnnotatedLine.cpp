@@ -11,6 +11,7 @@ AnnotatedLine::AnnotatedLine(const UnwrappedLine &Line)
       MatchingClosingBlockLineIndex(Line.MatchingClosingBlockLineIndex),
       InPPDirective(Line.InPPDirective),
       MustBeDeclaration(Line.MustBeDeclaration),
+      EndsUnbracedBody(Line.EndsUnbracedBody),
       FirstStartColumn(Line.FirstStartColumn) {
   if (Line.Tokens.empty())
     return;

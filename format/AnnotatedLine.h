@@ -87,6 +87,7 @@ public:
   /// A comment line kept with the unindented directive after it: it starts
   /// in column 0 as the directive does (set with the comment-line levels).
   bool BeforeUnindentedDirective = false;
+  bool EndsUnbracedBody = false; // as UnwrappedLine::EndsUnbracedBody
   unsigned FirstStartColumn = 0;
   /// Whether every token of the line and of its child lines was laid out
   /// for good in an earlier run, as the frame found while annotating a

@@ -150,13 +150,17 @@ bool breakWouldEndMacroLine(const AnnotatedLine &Line,
   // increment or decrement follows: after the call it is postfix, at the
   // start of the next run's line prefix, and spaced otherwise. After one
   // that is no annotation ("M(x) | y") the next run would end the line
-  // there as well, and start what follows at the statement's column.
+  // there as well, and start what follows at the statement's column. So
+  // also after an annotation in a line that may end an unbraced body
+  // ("if (x) M() a"): the next run would end the body with the call, and
+  // what follows would fall out of it.
   const FormatToken *Paren = Macro->Next;
   bool AfterCall = Paren && Paren->is(tok::left_paren) &&
                    Paren->MatchingParen &&
                    Right.Previous == Paren->MatchingParen;
   if (AfterCall && (Right.isOneOf(tok::plus_plus, tok::minus_minus) ||
-                    Right.Previous->is(TokenType::FunctionAnnotationRParen)))
+                    (Right.Previous->is(TokenType::FunctionAnnotationRParen) &&
+                     !Line.EndsUnbracedBody)))
     return Right.isOneOf(tok::plus_plus, tok::minus_minus);
   if (!AfterCall && (Right.Previous != Macro || Macro->TokenText.size() < 5))
     return false;

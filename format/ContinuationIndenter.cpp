@@ -584,11 +584,14 @@ bool ContinuationIndenter::mustBreak(const LineState &State) {
       Top.BreakBeforeParameter && Top.FirstLessLess == 0)
     return true;
 
-  // 18. After template declarations and annotations at the top level.
+  // 18. After template declarations and annotations at the top level; in a
+  //     line that may end an unbraced body, after an annotation only where
+  //     a break may stand.
   if (Current.NestingLevel == 0 && !Current.isTrailingComment()) {
     if (Previous.ClosesTemplateDeclaration)
       return Style.AlwaysBreakTemplateDeclarations != BTDS::No;
-    if (Previous.is(TokenType::FunctionAnnotationRParen))
+    if (Previous.is(TokenType::FunctionAnnotationRParen) &&
+        (Current.CanBreakBefore || !State.Line->EndsUnbracedBody))
       return true;
     if (Previous.is(TokenType::LeadingJavaAnnotation) &&
         Current.isNot(tok::left_paren) &&

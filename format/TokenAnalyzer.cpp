@@ -141,6 +141,7 @@ void ParsedText::pack(const UnwrappedLine &Line, uint32_t Index) {
   Packed.MatchingClosingBlockLineIndex = Line.MatchingClosingBlockLineIndex;
   Packed.InPPDirective = Line.InPPDirective;
   Packed.MustBeDeclaration = Line.MustBeDeclaration;
+  Packed.EndsUnbracedBody = Line.EndsUnbracedBody;
   Packed.FirstHasUnescapedNewline =
       !Line.Tokens.empty() && Line.Tokens.front().Tok->HasUnescapedNewline;
   // Read while the parser has just had the tokens in hand.
@@ -184,7 +185,8 @@ bool ParsedText::matches(const UnwrappedLine &Line, uint32_t Index) const {
       Packed.MatchingClosingBlockLineIndex !=
           Line.MatchingClosingBlockLineIndex ||
       Packed.InPPDirective != Line.InPPDirective ||
-      Packed.MustBeDeclaration != Line.MustBeDeclaration)
+      Packed.MustBeDeclaration != Line.MustBeDeclaration ||
+      Packed.EndsUnbracedBody != Line.EndsUnbracedBody)
     return false;
   uint32_t L = Packed.LinkBegin;
   FormatToken *const *Toks = tokensOf(Packed) + Packed.TokBegin;
@@ -220,7 +222,8 @@ static uint64_t hashLine(const UnwrappedLine &Line, uint64_t Hash) {
   Mix(Line.FirstStartColumn);
   Mix(Line.MatchingOpeningBlockLineIndex);
   Mix(Line.MatchingClosingBlockLineIndex);
-  Mix((Line.InPPDirective ? 1 : 0) | (Line.MustBeDeclaration ? 2 : 0));
+  Mix((Line.InPPDirective ? 1 : 0) | (Line.MustBeDeclaration ? 2 : 0) |
+      (Line.EndsUnbracedBody ? 4 : 0));
   for (const UnwrappedLineNode &Node : Line.Tokens) {
     Mix(reinterpret_cast<uintptr_t>(Node.Tok));
     if (Node.Children.empty())
@@ -241,6 +244,7 @@ void ParsedText::unpack(uint32_t Index, UnwrappedLine &Line) const {
   Line.MatchingClosingBlockLineIndex = Packed.MatchingClosingBlockLineIndex;
   Line.InPPDirective = Packed.InPPDirective;
   Line.MustBeDeclaration = Packed.MustBeDeclaration;
+  Line.EndsUnbracedBody = Packed.EndsUnbracedBody;
   Line.Tokens.clear();
   Line.Tokens.reserve(Packed.TokEnd - Packed.TokBegin);
   FormatToken *const *Toks = tokensOf(Packed);
@@ -299,6 +303,7 @@ AnnotatedLine *ParsedText::buildLine(uint32_t Index, bool Relink) const {
   Line->MatchingClosingBlockLineIndex = Packed.MatchingClosingBlockLineIndex;
   Line->InPPDirective = Packed.InPPDirective;
   Line->MustBeDeclaration = Packed.MustBeDeclaration;
+  Line->EndsUnbracedBody = Packed.EndsUnbracedBody;
   Line->FirstStartColumn = Packed.FirstStartColumn;
   Line->LeadingKind = Packed.LeadingKind;
   if (Packed.TokBegin == Packed.TokEnd)

@@ -183,6 +183,7 @@ private:
     size_t MatchingClosingBlockLineIndex;
     bool InPPDirective;
     bool MustBeDeclaration;
+    bool EndsUnbracedBody;
     /// The first token's HasUnescapedNewline, which only the lexer sets.
     bool FirstHasUnescapedNewline;
     /// The line's leading kind (AnnotatedLine::leadingKind) as lexed:

@@ -51,6 +51,11 @@ struct UnwrappedLine {
   /// Start column of the first line of a fragment that does not start in
   /// column 0.
   unsigned FirstStartColumn = 0;
+  /// A line the next run ends early here ends an unbraced control body
+  /// ("if (x)", "else", a loop head, "do", "try") with it: the line is the
+  /// first of the one element the body holds, or the line the text ends in
+  /// inside one (added at the outer level).
+  bool EndsUnbracedBody = false;
 };
 
 /// One token of a line, with the child lines that follow it (a block
@@ -80,7 +85,8 @@ inline UnwrappedLine::UnwrappedLine(UnwrappedLine &&Other) noexcept
       MustBeDeclaration(Other.MustBeDeclaration),
       MatchingOpeningBlockLineIndex(Other.MatchingOpeningBlockLineIndex),
       MatchingClosingBlockLineIndex(Other.MatchingClosingBlockLineIndex),
-      FirstStartColumn(Other.FirstStartColumn) {
+      FirstStartColumn(Other.FirstStartColumn),
+      EndsUnbracedBody(Other.EndsUnbracedBody) {
   Other.Tokens.clear();
 }
 
@@ -95,6 +101,7 @@ UnwrappedLine::operator=(UnwrappedLine &&Other) noexcept {
     MatchingOpeningBlockLineIndex = Other.MatchingOpeningBlockLineIndex;
     MatchingClosingBlockLineIndex = Other.MatchingClosingBlockLineIndex;
     FirstStartColumn = Other.FirstStartColumn;
+    EndsUnbracedBody = Other.EndsUnbracedBody;
   }
   return *this;
 }

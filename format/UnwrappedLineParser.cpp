@@ -714,6 +714,7 @@ void UnwrappedLineParser::addUnwrappedLine() {
   Line.Tokens = takeSpareTokens();
   Line.MatchingOpeningBlockLineIndex = UnwrappedLine::kInvalidIndex;
   Line.FirstStartColumn = 0;
+  Line.EndsUnbracedBody = false;
   Scan = LineScanState();
   if (CurrentLines == &Lines && !PreprocessorDirectives.empty()) {
     for (UnwrappedLine &Directive : PreprocessorDirectives)

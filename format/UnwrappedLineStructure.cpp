@@ -928,8 +928,13 @@ void UnwrappedLineParser::parseStatementMacro() {
 
 void UnwrappedLineParser::parseUnbracedBody() {
   addUnwrappedLine();
+  Line.EndsUnbracedBody = true;
   ++Line.Level;
   parseStructuralElement();
+  // The line left open where the text ends is added at the outer level; a
+  // line the next run ended early in it would leave its rest there too.
+  if (eof() && !Line.Tokens.empty())
+    Line.EndsUnbracedBody = true;
   --Line.Level;
 }
 
@@ -968,6 +973,7 @@ void UnwrappedLineParser::parseIfThenElse() {
     if (FormatTok->is(tok::keyword_if))
       continue;
     addUnwrappedLine();
+    Line.EndsUnbracedBody = true;
     ++Line.Level;
     parseStructuralElement();
     if (eof())

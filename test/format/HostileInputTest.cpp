@@ -997,6 +997,19 @@ TEST(HostileInputTest, WhatTheInputLayoutDecidesTheOutputKeepsUnderAnyStyle) {
       // Nor does a body ending in one join its braces: the "}" would break.
       {"BasedOnStyle: WebKit", "a{<>()\n==|}",
        "a\n{\n    <>()\n            == |\n}"},
+      // A leading all-caps macro call read as an annotation keeps what
+      // follows on its line where that line may end an unbraced body: the
+      // next run would end the body after the call, and what follows would
+      // fall out of it. Also in the line the text ends in inside the body.
+      {"BasedOnStyle: Microsoft", "if (x) M() \"\" \"\";",
+       "if (x)\n    M() \"\"\n        \"\";"},
+      {"BasedOnStyle: Microsoft", "if (x) a; else M() \"\" \"\";",
+       "if (x)\n    a;\nelse\n    M() \"\"\n        \"\";"},
+      {"BasedOnStyle: Microsoft", "do M()\"\"\"", "do\nM() \"\"\n    \""},
+      {"BasedOnStyle: WebKit", "try N()a", "try\nN() a"},
+      // Outside a body the call still breaks after its arguments.
+      {"BasedOnStyle: Microsoft", "{ M() \"\" \"\"; }",
+       "{\n    M()\n    \"\"\n    \"\";\n}"},
   };
   for (const auto &C : Cases) {
     SCOPED_TRACE(C.Input);
@@ -1027,6 +1040,11 @@ TEST(HostileInputTest,
       // No break after a leading all-caps macro's call that is no
       // annotation, where the next run would end the line.
       {LK::ObjC, "WebKit", "M(:)|", "M(\n    :) |"},
+      // A leading macro call keeps what follows on its line in the line the
+      // text ends in inside an unbraced body, below an Objective-C
+      // declaration there too.
+      {LK::ObjC, "Microsoft", "try@implementation a M(\n\n\"\")a",
+       "try\n    @implementation a\nM(\n\n    \"\") a"},
       // A trailing comment keeps the argument before it on its own line only
       // where it stays trailing: one that must start a line does not, as
       // the next run finds it there.
