@@ -118,11 +118,16 @@ void UnwrappedLineParser::calculateBraceTypes(bool ExpectClassBody) {
   oxil::SmallVector<bool, 8> IsElement;
   assert(Tok->is(tok::left_brace) && "'{' expected");
   unsigned StoredPosition = Tokens->getPosition();
+  // Whether Tok stands in a directive line (the parser reads the directive
+  // apart, so a brace there closes no block for it).
+  bool InDirective = Line.InPPDirective;
   do {
     ParserToken *NextTok;
     do {
       NextTok = Tokens->getNextToken();
     } while (NextTok->is(tok::comment));
+    if (!Line.InPPDirective && (Tok->hasUnescapedNewline() || Tok->isFirst()))
+      InDirective = Tok->is(tok::hash);
 
     switch (Tok->getKind()) {
     case tok::left_brace:
@@ -157,11 +162,12 @@ void UnwrappedLineParser::calculateBraceTypes(bool ExpectClassBody) {
           // An Objective-C method starts in column 0; an operator there is
           // not one. Only a brace at the top level ends before a method: a
           // nested one's line is indented, and the next run would find the
-          // operator elsewhere.
+          // operator elsewhere. So is one in a directive: the block stays
+          // open for the parser, and the sign is indented in it.
           bool NextIsObjCMethod =
               NextTok->isOneOf(tok::plus, tok::minus) &&
               tokenOf(NextTok).OriginalColumn == 0 && Line.Level == 0 &&
-              LBraceStack.size() == 1;
+              LBraceStack.size() == 1 && !InDirective;
           ProbablyBracedList =
               (isJavaScript() &&
                NextTok->isOneOf(Keywords.kw_of, Keywords.kw_in,

@@ -984,6 +984,10 @@ TEST(HostileInputTest, WhatTheInputLayoutDecidesTheOutputKeepsUnderAnyStyle) {
       // as a list their ';' would end the line and put a '-' after them in
       // column 0, where the next run reads an Objective-C method.
       {"BasedOnStyle: Google", "{a{;}}-", "{\n  a { ; }\n}\n-"},
+      // A brace closed only by one in a directive stays open for the
+      // parser: a sign in column 0 after it is no method but an operand,
+      // which the next run finds indented.
+      {"BasedOnStyle: Chromium", "{\n#}\n-", "{\n#}\n    -"},
       // Without a column limit a function's brace after a binary operator
       // breaks once the head broke, so it takes no empty body onto the
       // head's line: the next run would keep its break and merge nothing.
