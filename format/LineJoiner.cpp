@@ -143,19 +143,32 @@ AnnotatedLine *LineJoiner::getNextMergedLine(bool DryRun,
     return nullptr;
   AnnotatedLine *Current = *Next;
   // Each line's first and last tokens are read long after the run's
-  // annotation: those of a line a few ahead are fetched meanwhile (the
-  // kinds, the flags and roles, the last token's length), and the line
-  // record of one further ahead.
-  if (End - Next > 8)
-    __builtin_prefetch(Next[8]);
-  if (End - Next > 4) {
-    const FormatToken *First = Next[4]->First;
-    const FormatToken *Last = Next[4]->Last;
-    // The kinds, flags and roles share the first line of a token.
-    __builtin_prefetch(&First->Tok);
-    __builtin_prefetch(&Last->Tok);
-    __builtin_prefetch(&Last->TotalLength);
+  // annotation, and a line laid out by an earlier run takes less time here
+  // than fetching them: they are fetched in steps, each through what the
+  // one before fetched some lines earlier. The line record; the first
+  // lines of its first and last tokens (the kinds, the flags and roles, the
+  // last token's length); the second token, and a last comment's text
+  // field; that text, which tells a line comment.
+  constexpr ptrdiff_t RecordAhead = 16, TokensAhead = 10, NextAhead = 5,
+                      TextAhead = 2;
+  ptrdiff_t Left = End - Next;
+  if (Left > RecordAhead)
+    __builtin_prefetch(Next[RecordAhead]);
+  if (Left > TokensAhead) {
+    const AnnotatedLine *Line = Next[TokensAhead];
+    __builtin_prefetch(&Line->First->Tok);
+    __builtin_prefetch(&Line->Last->Tok);
+    __builtin_prefetch(&Line->Last->TotalLength);
   }
+  if (Left > NextAhead) {
+    const AnnotatedLine *Line = Next[NextAhead];
+    if (Line->First->Next)
+      __builtin_prefetch(&Line->First->Next->Tok);
+    if (Line->Last->is(tok::comment))
+      __builtin_prefetch(&Line->Last->TokenText);
+  }
+  if (Left > TextAhead && Next[TextAhead]->Last->is(tok::comment))
+    __builtin_prefetch(Next[TextAhead]->Last->TokenText.data());
   IndentTracker.nextLine(*Current);
   unsigned MergedLines = tryFitMultipleLinesInOne(IndentTracker, Next, End);
   // An open quote runs to the end of its line: a line ending in one takes

@@ -559,9 +559,11 @@ unsigned UnwrappedLineFormatter::format(
         TheLine.Level > RangeMinLevel ||
         (TheLine.Level == RangeMinLevel && !PreviousStartsWithBrace &&
          !TheLine.startsWith(tok::right_brace));
-    bool FixIndentation = (FixBadIndentation || ContinueFormatting) &&
-                          Indent != TheLine.First->OriginalColumn;
-    bool ShouldFormat = TheLine.Affected || FixIndentation;
+    // The first token's column lies in a cache line of the token that an
+    // affected line, the usual case, need not read here: it is read last.
+    bool ShouldFormat = TheLine.Affected ||
+                        ((FixBadIndentation || ContinueFormatting) &&
+                         Indent != TheLine.First->OriginalColumn);
 
     if (ShouldFormat && TheLine.Type == LineType::Invalid && Status) {
       Status->Complete = false;
