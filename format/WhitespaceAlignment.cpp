@@ -451,6 +451,23 @@ unsigned WhitespaceManager::sectionContinueColumn(
   return LineStartColumn + (LineStartIsComment ? 0 : 1);
 }
 
+bool WhitespaceManager::onDirectiveLine(unsigned Last) const {
+  unsigned LineStart = Last;
+  while (LineStart > 0 && (Changes[LineStart].NewlinesBefore == 0 ||
+                           Changes[LineStart].ContinuesPPDirective))
+    --LineStart;
+  const FormatToken *Hash = Changes[LineStart].Tok;
+  if (Hash->isNot(tok::hash))
+    return false;
+  // A token kept as written has no change: one after a line break starts
+  // the line itself, after the directive that interrupted its line.
+  for (const FormatToken *Tok = Changes[Last].Tok; Tok && Tok != Hash;
+       Tok = Tok->Previous)
+    if (Tok->HasUnescapedNewline && Tok->keepsInputSpacing())
+      return false;
+  return true;
+}
+
 bool WhitespaceManager::readAsContinuing(
     unsigned I, std::unique_ptr<oxil::Regex> &Pragmas) const {
   const Change &C = Changes[I];
@@ -658,11 +675,7 @@ void WhitespaceManager::alignTrailingComments() {
         (C.Tok->Previous ||
          (!isLineComment(*C.Tok) && isLineComment(*Changes[I - 1].Tok)) ||
          C.Tok->OriginalColumn < Changes[I - 1].Tok->OriginalColumn)) {
-      unsigned LineStart = I - 1;
-      while (LineStart > 0 && (Changes[LineStart].NewlinesBefore == 0 ||
-                               Changes[LineStart].ContinuesPPDirective))
-        --LineStart;
-      AfterDirective = Changes[LineStart].Tok->is(tok::hash);
+      AfterDirective = onDirectiveLine(I - 1);
     }
 
     // Alone on its line below a line's trailing line comment, it does not
@@ -769,14 +782,9 @@ void WhitespaceManager::alignTrailingComments() {
       // One that a directive took in past an unescaped line break stays in
       // it only at or right of the comment before.
       unsigned DirectiveColumn = 0;
-      if (C.Tok->HasUnescapedNewline && C.Tok->Previous == Changes[I - 1].Tok) {
-        unsigned LineStart = I - 1;
-        while (LineStart > 0 && (Changes[LineStart].NewlinesBefore == 0 ||
-                                 Changes[LineStart].ContinuesPPDirective))
-          --LineStart;
-        if (Changes[LineStart].Tok->is(tok::hash))
-          DirectiveColumn = Changes[I - 1].StartOfTokenColumn;
-      }
+      if (C.Tok->HasUnescapedNewline &&
+          C.Tok->Previous == Changes[I - 1].Tok && onDirectiveLine(I - 1))
+        DirectiveColumn = Changes[I - 1].StartOfTokenColumn;
       unsigned Column = sectionContinueColumn(I - 1, Pragmas);
       if (Column == UINT_MAX)
         return std::max(ChangeMinColumn, DirectiveColumn);

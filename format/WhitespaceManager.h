@@ -159,6 +159,8 @@ private:
   unsigned sectionContinueColumn(unsigned Last,
                                  std::unique_ptr<oxil::Regex> &Pragmas,
                                  bool *FromBrace = nullptr) const;
+  /// Whether the output line holding Changes[Last] is a directive's.
+  bool onDirectiveLine(unsigned Last) const;
   /// The rightmost column the trailing comment of Changes[I] may move to.
   unsigned maxCommentColumn(unsigned I) const;
   /// Whether the next run's parser reads the line comment of Changes[I],
