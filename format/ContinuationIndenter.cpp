@@ -662,6 +662,13 @@ unsigned ContinuationIndenter::addTokenToState(LineState &State, bool Newline,
         SourceMgr.getSpellingColumnNumber(Current.WhitespaceRange.getEnd());
     if (Current.LastNewlineOffset != 0) {
       State.Column = EndColumn - 1;
+      // After a line break of the input (its line went on past a directive)
+      // it starts a line as a break would: the levels must know, as they do
+      // where a comment before it broke the line instead.
+      if (Current.HasUnescapedNewline) {
+        State.Stack.back().ContainsLineBreak = true;
+        startLineAtLevel(State, Current.getPreviousNonComment());
+      }
     } else {
       unsigned StartColumn = SourceMgr.getSpellingColumnNumber(
           Current.WhitespaceRange.getBegin());
@@ -854,6 +861,41 @@ void ContinuationIndenter::addTokenOnCurrentLine(LineState &State, bool DryRun,
   }
 }
 
+void ContinuationIndenter::startLineAtLevel(LineState &State,
+                                            const FormatToken *P) {
+  const FormatToken &Current = *State.NextToken;
+  ParenState &Top = State.Stack.back();
+
+  // 11. The line starts at this level.
+  State.StartOfLineLevel = Current.NestingLevel;
+  State.LowestLevelOnLine = Current.NestingLevel;
+
+  // 12. Every enclosing level now breaks before its parameters, except
+  //     around an inlined nested block's closing brace outside C++.
+  bool NestedBlockSpecialCase =
+      !isCppOrObjC(Style) && Current.is(tok::right_brace) &&
+      State.Stack.size() > 1 &&
+      State.Stack.beforeBack().NestedBlockInlined;
+  if (!NestedBlockSpecialCase)
+    State.Stack.setBreakBeforeParameterBelowTop();
+
+  // 13. A break in the middle of an expression keeps the parameters apart;
+  //     a break after a list opener breaks before its closer too.
+  if (P) {
+    if (!P->isOneOf(tok::comma, tok::colon, tok::semicolon) &&
+        (P->isNot(TokenType::TemplateCloser) || Current.NestingLevel != 0) &&
+        !P->isOneOf(TokenType::BinaryOperator,
+                    TokenType::FunctionAnnotationRParen,
+                    TokenType::JavaAnnotation,
+                    TokenType::LeadingJavaAnnotation) &&
+        Current.isNot(TokenType::BinaryOperator) && !P->opensScope())
+      Top.BreakBeforeParameter = true;
+    if (P->isOneOf(tok::left_brace, TokenType::ArrayInitializerLSquare) ||
+        opensProtoMessageField(*P, Style))
+      Top.BreakBeforeClosingBrace = true;
+  }
+}
+
 unsigned ContinuationIndenter::addTokenOnNewLine(LineState &State,
                                                  bool DryRun) {
   FormatToken &Current = *State.NextToken;
@@ -971,34 +1013,8 @@ unsigned ContinuationIndenter::addTokenOnNewLine(LineState &State,
   if (Current.is(tok::less_less))
     Top.LastSpace += 3; // Operands after "<< " line up.
 
-  // 11. The line starts at this level.
-  State.StartOfLineLevel = Current.NestingLevel;
-  State.LowestLevelOnLine = Current.NestingLevel;
-
-  // 12. Every enclosing level now breaks before its parameters, except
-  //     around an inlined nested block's closing brace outside C++.
-  bool NestedBlockSpecialCase =
-      !isCppOrObjC(Style) && Current.is(tok::right_brace) &&
-      State.Stack.size() > 1 &&
-      State.Stack.beforeBack().NestedBlockInlined;
-  if (!NestedBlockSpecialCase)
-    State.Stack.setBreakBeforeParameterBelowTop();
-
-  // 13. A break in the middle of an expression keeps the parameters apart;
-  //     a break after a list opener breaks before its closer too.
-  if (P) {
-    if (!P->isOneOf(tok::comma, tok::colon, tok::semicolon) &&
-        (P->isNot(TokenType::TemplateCloser) || Current.NestingLevel != 0) &&
-        !P->isOneOf(TokenType::BinaryOperator,
-                    TokenType::FunctionAnnotationRParen,
-                    TokenType::JavaAnnotation,
-                    TokenType::LeadingJavaAnnotation) &&
-        Current.isNot(TokenType::BinaryOperator) && !P->opensScope())
-      Top.BreakBeforeParameter = true;
-    if (P->isOneOf(tok::left_brace, TokenType::ArrayInitializerLSquare) ||
-        opensProtoMessageField(*P, Style))
-      Top.BreakBeforeClosingBrace = true;
-  }
+  // 11.-13.
+  startLineAtLevel(State, P);
 
   // 14. A level that avoids bin-packing puts each parameter on its own line.
   if (Top.AvoidBinPacking) {

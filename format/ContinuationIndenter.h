@@ -264,6 +264,10 @@ private:
   void addTokenOnCurrentLine(LineState &State, bool DryRun,
                              unsigned ExtraSpaces);
   unsigned addTokenOnNewLine(LineState &State, bool DryRun);
+  /// What a line starting at State.NextToken tells the levels: the line's
+  /// level, and that the levels break before their parameters from now on.
+  /// P is the token before it that is no comment.
+  void startLineAtLevel(LineState &State, const FormatToken *P);
   unsigned moveStateToNextToken(LineState &State, bool DryRun, bool Newline);
   void moveStatePastFakeLParens(LineState &State, bool Newline);
   void moveStatePastScopeOpener(LineState &State, bool Newline);
