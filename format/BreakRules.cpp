@@ -796,6 +796,12 @@ bool TokenAnnotator::canBreakBefore(const AnnotatedLine &Line,
   if (startsAsConflictMarker(Line, Left))
     return false;
 
+  // Nor right after text kept as written that touches the token: the next
+  // run finds whitespace there and, keeping the two on one line, a blank.
+  if (Left.is(TokenType::ImplicitStringLiteral) &&
+      Right.WhitespaceRange.getBegin() == Right.WhitespaceRange.getEnd())
+    return false;
+
   // Rule 1: Java.
   if (Style.Language == LK::Java) {
     if (Left.isOneOf(Keywords.kw_throws, Keywords.kw_extends,

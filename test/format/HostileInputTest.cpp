@@ -697,6 +697,19 @@ TEST(HostileInputTest, WhatTheInputLayoutDecidesTheOutputKeepsUnderAnyStyle) {
       // of that comment's column.
       {"BasedOnStyle: Google", "a\n#//\n//", "a\n#//\n//"},
       {"BasedOnStyle: Google", "{\na\n#//\n//", "{\n  a\n#//\n//"},
+      // A byte kept as written that goes on such a line after the directive
+      // starts the line there: the comment below its trailing comment is
+      // no directive's, and stays out of that comment's section as below
+      // any other line.
+      {"BasedOnStyle: Google", "{a\n#\n`//\n//", "{\n  a\n#\n`  //\n//"},
+      // Starting that line, it breaks the line as a comment breaking there
+      // would: what follows it breaks alike with or without the comment.
+      {"BasedOnStyle: Google", "{{a//\n//\n #\n`aaaaaa+a",
+       "{\n  {\n    a  //\n       //\n#\n`aaaaaa +\n        a"},
+      // No break right after a kept byte that touches the next token: the
+      // next run would find a blank between them.
+      {"{BasedOnStyle: Mozilla, ColumnLimit: 21}", "aaaaaaaaaaaaaa.aaaaa`.",
+       "aaaaaaaaaaaaaa\n  .aaaaa`."},
       // The empty line before a directive that interrupts a line stays,
       // though the interrupted line ends in a '{' after the directive.
       {"BasedOnStyle: Google", " )//\n//\n\n#\n{", " )//\n  //\n\n#\n{"},
