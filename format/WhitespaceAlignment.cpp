@@ -453,9 +453,20 @@ unsigned WhitespaceManager::sectionContinueColumn(
 
 bool WhitespaceManager::onDirectiveLine(unsigned Last) const {
   unsigned LineStart = Last;
-  while (LineStart > 0 && (Changes[LineStart].NewlinesBefore == 0 ||
-                           Changes[LineStart].ContinuesPPDirective))
+  for (;;) {
+    while (LineStart > 0 && (Changes[LineStart].NewlinesBefore == 0 ||
+                             Changes[LineStart].ContinuesPPDirective))
+      --LineStart;
+    // A line comment that the line took in past a line break, after the
+    // line comment before it, goes on that comment's line: a directive's
+    // comments carried on below it are the directive's.
+    const FormatToken *Start = Changes[LineStart].Tok;
+    if (LineStart == 0 || !isLineComment(*Start) || !Start->Previous ||
+        !isLineComment(*Start->Previous) ||
+        Changes[LineStart - 1].Tok != Start->Previous)
+      break;
     --LineStart;
+  }
   const FormatToken *Hash = Changes[LineStart].Tok;
   if (Hash->isNot(tok::hash))
     return false;
