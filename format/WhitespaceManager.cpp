@@ -231,6 +231,7 @@ void WhitespaceManager::keepLinesThatMustNotBreak() {
       }
     }
     C.NewlinesBefore = 0;
+    C.JoinedToLineBefore = true;
     // The end of the text needs no space, and a space there would be gone
     // on the next run. A line comment joined there ends the line: the next
     // run spaces it as a trailing comment, unless the line is a directive
@@ -364,6 +365,7 @@ void WhitespaceManager::keepConflictMarkersUnspelled() {
 void WhitespaceManager::calculateLineBreakInformation() {
   Changes[0].PreviousEndOfTokenColumn = 0;
   Change *LastOutsideTokenChange = &Changes[0];
+  bool OnJoinedLine = false;
   for (unsigned I = 1, E = Changes.size(); I != E; ++I) {
     Change &P = Changes[I - 1];
     Change &C = Changes[I];
@@ -394,6 +396,18 @@ void WhitespaceManager::calculateLineBreakInformation() {
       LastOutsideTokenChange = &P;
 
     C.PreviousEndOfTokenColumn = P.StartOfTokenColumn + P.TokenLength;
+
+    // A token kept on the line before was laid out as starting a line: it
+    // and the rest of its line start where that line ends, where the
+    // alignment passes must see them, up to a line break inside a token.
+    if (C.NewlinesBefore != 0 || NewlinePos != StringRef::npos ||
+        !C.CreateReplacement || C.IsInsideToken)
+      OnJoinedLine = false;
+    else if (C.JoinedToLineBefore)
+      OnJoinedLine = true;
+    if (OnJoinedLine)
+      C.StartOfTokenColumn = static_cast<unsigned>(std::max(
+          0, static_cast<int>(C.PreviousEndOfTokenColumn) + C.Spaces));
 
     // A token kept as written after another on its line keeps its input
     // whitespace, not its input column: it moves as far as the token before

@@ -68,6 +68,8 @@ public:
     bool ContinuesPPDirective; ///< Newlines are escaped with a backslash.
     int Spaces;                ///< May be negative inside a token.
     bool IsInsideToken;        ///< A cut or join inside a comment or string.
+    /// Laid out as starting a line, but kept on the line before.
+    bool JoinedToLineBefore = false;
 
     // Computed by calculateLineBreakInformation.
     bool IsTrailingComment = false;

@@ -706,6 +706,18 @@ TEST(HostileInputTest, WhatTheInputLayoutDecidesTheOutputKeepsUnderAnyStyle) {
       // would: what follows it breaks alike with or without the comment.
       {"BasedOnStyle: Google", "{{a//\n//\n #\n`aaaaaa+a",
        "{\n  {\n    a  //\n       //\n#\n`aaaaaa +\n        a"},
+      // A comment the directive took in below its trailing comment is the
+      // directive's too: a comment below it that the directive did not take
+      // stays left of it.
+      {"BasedOnStyle: WebKit", "{a\n#//\n //\n//\na",
+       "{\n    a\n#//\n    //\n   //\n        a"},
+      // A '#' kept on the line before, where it starts no directive, moves
+      // the rest of its line along: the comment the directive takes in
+      // below its comment keeps that comment's column.
+      {"BasedOnStyle: WebKit", "public#//\n       //\n#",
+       "public #//\n        //\n#"},
+      // Up to a line splice inside a token of that line.
+      {"BasedOnStyle: OXIL", "{#a\\\na//\n  //", "{ #a\\\na //\n  //"},
       // No break right after a kept byte that touches the next token: the
       // next run would find a blank between them.
       {"{BasedOnStyle: Mozilla, ColumnLimit: 21}", "aaaaaaaaaaaaaa.aaaaa`.",
