@@ -688,8 +688,11 @@ void UnwrappedLineParser::parseChildBlock() {
     parseLevel(/*HasOpeningBrace=*/true);
     flushComments(isOnNewLine(*FormatTok));
     // A block the input leaves open still has its last line open: that
-    // line is the block's, at the block's level.
-    if (eof() && !Line.Tokens.empty())
+    // line is the block's, at the block's level. So are comments before
+    // the "}" on its line: the "}" is the outer line's, and the next run,
+    // which finds them on a line of their own, puts them at this level.
+    if (!Line.Tokens.empty() &&
+        (eof() || Line.Tokens.front().Tok->is(tok::comment)))
       addUnwrappedLine();
     if (!SkipIndent)
       --Line.Level;

@@ -1130,6 +1130,11 @@ TEST(HostileInputTest,
        "aaaaaaaaaaaaaaaaaaaaaaaaaa",
        "{\n  = {\n    aaaaaaaaaa(aaaaaaaa) {\n        //aaaaaaaaaaaaaaaaaaaaaaaaaa"
        "aaaaaaaaaaaaaaaaaaaaaaaaaa"},
+      // A comment before the "}" of a nested block on its line stays at
+      // the block's level, where the next run finds it on a line of its own.
+      {LK::JavaScript, "OXIL", "=>{\n/**/}", "=> {\n  /**/\n}"},
+      {LK::ObjC, "Google", "^{\n/**/}", "^{\n  /**/\n}"},
+      {LK::Cpp, "Google", "f([]{\nx;\n/**/ });", "f([] {\n  x;\n  /**/\n});"},
   };
   for (const auto &C : Cases) {
     SCOPED_TRACE(C.Input);
