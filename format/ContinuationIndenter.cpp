@@ -144,10 +144,21 @@ static unsigned getLengthToMatchingParen(const FormatToken &Tok,
   return End->TotalLength - Tok.TotalLength + 1;
 }
 
-static unsigned getLengthToNextOperator(const FormatToken &Tok) {
+static unsigned getLengthToNextOperator(const FormatToken &Tok,
+                                        unsigned ColumnLimit) {
   if (!Tok.NextOperator)
     return 0;
-  return Tok.NextOperator->TotalLength - Tok.TotalLength;
+  unsigned Length = Tok.NextOperator->TotalLength - Tok.TotalLength;
+  // A comment the input starts a line with counts its own width, not a
+  // line's: where the layout breaks before a comment it found mid-line,
+  // the next run finds it starting a line, and must measure the same.
+  for (const FormatToken *T = Tok.Next; T && T != Tok.NextOperator;
+       T = T->Next)
+    if (T->is(TokenType::BlockComment) && T->MustBreakBefore &&
+        T->NewlinesBefore > 0 && !T->IsMultiline &&
+        T->Previous->Children.empty())
+      Length = Length - ColumnLimit + T->ColumnWidth + T->SpacesRequiredBefore;
+  return Length;
 }
 
 //===----------------------------------------------------------------------===//
@@ -409,7 +420,8 @@ bool ContinuationIndenter::canBreak(const LineState &State) {
   //    continuing the section at the end of the line) is no part of the
   //    operand: forbidding its break would force the operator to wrap.
   if (!Current.isOneOf(TokenType::BinaryOperator, tok::comma) &&
-      !(Current.is(tok::comment) && Current.MustBreakBefore) &&
+      !(Current.is(tok::comment) &&
+        (Current.MustBreakBefore || Current.is(TokenType::BlockComment))) &&
       Top.NoLineBreakInOperand)
     return false;
 
@@ -527,7 +539,8 @@ bool ContinuationIndenter::mustBreak(const LineState &State) {
 
   // 10. A member access whose segment would run past the limit.
   if (Current.isMemberAccess() && Style.ColumnLimit != 0 &&
-      State.Column + getLengthToNextOperator(Current) > Style.ColumnLimit &&
+      State.Column + getLengthToNextOperator(Current, Style.ColumnLimit) >
+          Style.ColumnLimit &&
       (State.Column > NewLineColumn ||
        Current.NestingLevel < State.StartOfLineLevel))
     return true;

@@ -1135,6 +1135,18 @@ TEST(HostileInputTest,
       {LK::JavaScript, "OXIL", "=>{\n/**/}", "=> {\n  /**/\n}"},
       {LK::ObjC, "Google", "^{\n/**/}", "^{\n  /**/\n}"},
       {LK::Cpp, "Google", "f([]{\nx;\n/**/ });", "f([] {\n  x;\n  /**/\n});"},
+      // A block comment inside an operand that must stay whole may start a
+      // line, as it must where the input starts one with it; a member
+      // access before it measures its segment alike either way.
+      {LK::CSharp, "Google",
+       ",for(a)aaaaaaaaaaaaaaa:/**/a>aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa(aaaaa=a)",
+       ", for (a) aaaaaaaaaaaaaaa :\n"
+       "    /**/ a > aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa(aaaaa = a)"},
+      {LK::CSharp, "OXIL",
+       "aaaaaaaa()[aaaa(a)]if(a)aaaaaa[aaaa(a)]aa.a/**/0aaaaaaaaaaaaaaaaaaaaa "
+       "a.aaa",
+       "aaaaaaaa()[aaaa(a)] if (a) aaaaaa[aaaa(a)] aa.a\n"
+       "    /**/ 0aaaaaaaaaaaaaaaaaaaaa a.aaa"},
   };
   for (const auto &C : Cases) {
     SCOPED_TRACE(C.Input);
