@@ -297,6 +297,11 @@ void AnnotatingParser::determineTokenType(FormatToken &Current) {
         !Next->isOneOf(tok::semicolon, tok::colon, tok::left_brace,
                        tok::comma, tok::period, tok::arrow,
                        tok::colon_colon) &&
+        // No statement of its own after it: broken off, the next run
+        // reads that as a statement on a line of its own.
+        !Next->isOneOf(tok::keyword_if, tok::keyword_for, tok::keyword_while,
+                       tok::keyword_do, tok::keyword_switch,
+                       tok::keyword_try) &&
         Opener->Next && Opener->Next->isNot(tok::caret)) {
       const FormatToken *Name = Opener->Previous;
       if (Name && Name->is(tok::identifier) &&

@@ -1147,6 +1147,13 @@ TEST(HostileInputTest,
        "a.aaa",
        "aaaaaaaa()[aaaa(a)] if (a) aaaaaa[aaaa(a)] aa.a\n"
        "    /**/ 0aaaaaaaaaaaaaaaaaaaaa a.aaa"},
+      // An all-caps macro call before a control statement is no
+      // annotation: broken off after it, the next run reads that statement
+      // on a line of its own.
+      {LK::ObjC, "Chromium",
+       "_0000(aaaaaaaaa@(a)aaaaaaa\"a\"aaaaaaaaa(a)a)while(a)aaa>aaaaaaaaa(aa)aa",
+       "_0000(aaaaaaaaa @(a) aaaaaaa \"a\" aaaaaaaaa(a) a) while (a) aaa >\n"
+       "    aaaaaaaaa(aa) aa"},
   };
   for (const auto &C : Cases) {
     SCOPED_TRACE(C.Input);
