@@ -410,8 +410,12 @@ unsigned LineJoiner::tryMergeFunctionHeaderWithBrace(
   if (isLineComment(*I[1]->Last) || Limit <= 2)
     return 0;
   if (Style.ColumnLimit == 0) {
+    // Not a break next to a block comment, which the input's line break
+    // there decides: the layout may break there on its own, and the next
+    // run would find the break and merge nothing.
     for (const FormatToken *Tok = TheLine->First; Tok; Tok = Tok->Next)
-      if (Tok->MustBreakBefore)
+      if (Tok->MustBreakBefore && Tok->isNot(TokenType::BlockComment) &&
+          !(Tok->Previous && Tok->Previous->is(TokenType::BlockComment)))
         return 0;
     // After a binary operator or a comma the brace has to break once the
     // head broke, which the layout may decide (after a template head) as

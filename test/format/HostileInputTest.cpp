@@ -1154,6 +1154,11 @@ TEST(HostileInputTest,
        "_0000(aaaaaaaaa@(a)aaaaaaa\"a\"aaaaaaaaa(a)a)while(a)aaa>aaaaaaaaa(aa)aa",
        "_0000(aaaaaaaaa @(a) aaaaaaa \"a\" aaaaaaaaa(a) a) while (a) aaa >\n"
        "    aaaaaaaaa(aa) aa"},
+      // Without a column limit an empty body joins a head that breaks next
+      // to a block comment, as where the input breaks there.
+      {LK::Cpp, "WebKit", "template<>/**/a{}", "template <>\n/**/ a { }"},
+      {LK::JavaScript, "WebKit", "::\n''/**/=(){}",
+       "::\n    '' /**/\n    = () { }"},
   };
   for (const auto &C : Cases) {
     SCOPED_TRACE(C.Input);
