@@ -352,6 +352,16 @@ static bool breakEndsJSStatement(const AdditionalKeywords &Keywords,
                                  const AnnotatedLine &Line,
                                  const FormatToken &Right);
 
+/// Whether text the line does not hold (a directive that interrupted it)
+/// stands between Tok and the next token of its line.
+static bool directiveFollows(const FormatToken &Tok) {
+  if (!Tok.Next)
+    return false;
+  unsigned End = Tok.Tok.getLocation().getRawEncoding() +
+                 static_cast<unsigned>(Tok.TokenText.size());
+  return Tok.Next->WhitespaceRange.getBegin().getRawEncoding() != End;
+}
+
 /// Whether every token of the line before Tok is a block comment.
 static bool onlyBlockCommentsBefore(const FormatToken &Tok) {
   for (const FormatToken *Before = Tok.Previous; Before;
@@ -607,10 +617,14 @@ bool TokenAnnotator::mustBreakBefore(const AnnotatedLine &Line,
           !BeforeClosing->IsMultiline && BeforeClosing->NewlinesBefore > 0 &&
           BeforeClosing->Previous &&
           BeforeClosing->Previous->is(TokenType::LineComment);
+      // A comment after the opener that a directive follows stays there:
+      // broken off, the next run finds it a line of its own before the
+      // directive, outside the list.
       if (BeforeClosing && !ProtoBlockComment &&
           !BlockCommentBelowLineComment &&
           (BeforeClosing->is(tok::comma) ||
-           BeforeClosing->isTrailingComment()))
+           BeforeClosing->isTrailingComment()) &&
+          !(Right.isTrailingComment() && directiveFollows(Right)))
         return true;
     } else if (Right.MatchingParen && IsListOpener(*Right.MatchingParen) &&
                (Left.is(tok::comma) || Left.isTrailingComment())) {
@@ -912,9 +926,12 @@ bool TokenAnnotator::canBreakBefore(const AnnotatedLine &Line,
   // continuation line in the input may start that line again: where the
   // layout breaks after a comment the input breaks before, the next run
   // finds the comment alone on its line.
+  // Not after a list's '{' where a directive follows the comment: alone on
+  // its line there, the next run finds it a line of its own before that.
   if (Right.isTrailingComment() ||
       (Right.is(tok::comment) && !Right.getNextNonComment()))
-    return Left.BlockKind == BraceBlockKind::BracedInit ||
+    return (Left.BlockKind == BraceBlockKind::BracedInit &&
+            !directiveFollows(Right)) ||
            (Left.is(TokenType::CtorInitializerColon) &&
             Style.BreakConstructorInitializers == BCIS::AfterColon) ||
            (Style.ColumnLimit == 0 && Line.InPPDirective &&

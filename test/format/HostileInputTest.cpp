@@ -718,6 +718,12 @@ TEST(HostileInputTest, WhatTheInputLayoutDecidesTheOutputKeepsUnderAnyStyle) {
        "public #//\n        //\n#"},
       // Up to a line splice inside a token of that line.
       {"BasedOnStyle: OXIL", "{#a\\\na//\n  //", "{ #a\\\na //\n  //"},
+      // A comment after a list's '{' that a directive follows stays after
+      // the '{': alone on its line it would stand before the directive, a
+      // line of its own outside the list in the next run.
+      {"BasedOnStyle: Google", "int x[] = {  // c\n#if A\n    1,\n#endif\n};",
+       "int x[] = {  // c\n#if A\n    1,\n#endif\n};"},
+      {"BasedOnStyle: Microsoft", "{//\n#\n}a", "{//\n#\n} a"},
       // No break right after a kept byte that touches the next token: the
       // next run would find a blank between them.
       {"{BasedOnStyle: Mozilla, ColumnLimit: 21}", "aaaaaaaaaaaaaa.aaaaa`.",
