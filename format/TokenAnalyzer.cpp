@@ -175,7 +175,66 @@ void ParsedText::pack(const UnwrappedLine &Line, uint32_t Index) {
   }
 }
 
+ParsedText::RecordKey ParsedText::makeKey(uint32_t Index) const {
+  const PackedLine &Packed = Lines[Index];
+  RecordKey Key;
+  Key.TokBegin = Packed.TokBegin;
+  uint32_t Count = Packed.TokEnd - Packed.TokBegin;
+  uint32_t Flags = (Packed.InPPDirective ? RecordKey::InPPDirective : 0) |
+                   (Packed.MustBeDeclaration ? RecordKey::MustBeDeclaration
+                                             : 0);
+  // The high half of an index is kept as one bit: zero or all ones.
+  auto Half = [&Flags](size_t Value, uint32_t HighFlag, uint32_t &Low) {
+    Low = static_cast<uint32_t>(Value);
+    uint64_t High = static_cast<uint64_t>(Value) >> 32;
+    if (High == 0xffffffffULL)
+      Flags |= HighFlag;
+    return High == 0 || High == 0xffffffffULL;
+  };
+  bool Fits = Half(Packed.MatchingOpeningBlockLineIndex, RecordKey::OpeningHigh,
+                   Key.Opening) &
+              Half(Packed.MatchingClosingBlockLineIndex, RecordKey::ClosingHigh,
+                   Key.Closing);
+  if (Fits && Packed.InText && Packed.LinkBegin == Packed.LinkEnd &&
+      Count < (1u << 24))
+    Flags |= RecordKey::Simple;
+  Key.CountAndFlags = (Count < (1u << 24) ? Count << 8 : 0) | Flags;
+  Key.Level = Packed.Level;
+  Key.FirstStartColumn = Packed.FirstStartColumn;
+  return Key;
+}
+
 bool ParsedText::matches(const UnwrappedLine &Line, uint32_t Index) const {
+  const RecordKey &Key = Keys[Index];
+  if (Key.CountAndFlags & RecordKey::Simple) {
+    auto Whole = [](uint32_t Low, bool High) {
+      return static_cast<size_t>((High ? 0xffffffff00000000ULL : 0) | Low);
+    };
+    uint32_t Flags = Key.CountAndFlags & 0xff;
+    if ((Key.CountAndFlags >> 8) != Line.Tokens.size() ||
+        Key.Level != Line.Level ||
+        Key.FirstStartColumn != Line.FirstStartColumn ||
+        Whole(Key.Opening, Flags & RecordKey::OpeningHigh) !=
+            Line.MatchingOpeningBlockLineIndex ||
+        Whole(Key.Closing, Flags & RecordKey::ClosingHigh) !=
+            Line.MatchingClosingBlockLineIndex ||
+        ((Flags & RecordKey::InPPDirective) != 0) != Line.InPPDirective ||
+        ((Flags & RecordKey::MustBeDeclaration) != 0) !=
+            Line.MustBeDeclaration)
+      return false;
+    // The record's tokens are a range of the text's, and none holds
+    // child lines.
+    FormatToken *const *Toks = AllTokens.data() + Key.TokBegin;
+    for (size_t I = 0, E = Line.Tokens.size(); I < E; ++I)
+      if (Toks[I] != Line.Tokens[I].Tok || !Line.Tokens[I].Children.empty())
+        return false;
+    return true;
+  }
+  return matchesRecord(Line, Index);
+}
+
+bool ParsedText::matchesRecord(const UnwrappedLine &Line,
+                               uint32_t Index) const {
   const PackedLine &Packed = Lines[Index];
   if (Packed.TokEnd - Packed.TokBegin != Line.Tokens.size() ||
       Packed.Level != Line.Level ||
@@ -205,7 +264,7 @@ bool ParsedText::matches(const UnwrappedLine &Line, uint32_t Index) const {
         Links[L].LineEnd - Links[L].LineBegin != Node.Children.size())
       return false;
     for (uint32_t C = 0; C < Node.Children.size(); ++C)
-      if (!matches(Node.Children[C], Links[L].LineBegin + C))
+      if (!matchesRecord(Node.Children[C], Links[L].LineBegin + C))
         return false;
     ++L;
   }
@@ -375,7 +434,8 @@ AnnotatedLine *ParsedText::buildLine(uint32_t Index, bool Relink) const {
 }
 
 void ParsedText::addLine(const UnwrappedLine &TheLine) {
-  uint32_t Index = LastAdded == kNoRecord ? FirstInRun : NextInRun[LastAdded];
+  uint32_t Index =
+      LastAdded == kNoRecord ? FirstInRun : Keys[LastAdded].NextInRun;
   if (Index == kNoRecord || !matches(TheLine, Index)) {
     // The two largest keys are the map's own markers.
     uint64_t Hash = hashLine(TheLine, 0xcbf29ce484222325ULL) >> 1;
@@ -387,17 +447,21 @@ void ParsedText::addLine(const UnwrappedLine &TheLine) {
       Lines.emplace_back();
       pack(TheLine, Index);
       SharedLines[Hash] = Index;
-      NextInRun.resize(Lines.size(), kNoRecord);
-      StoredAfter.resize(Lines.size(), kNoRecord);
-      StoredAfter[Index] = static_cast<uint32_t>(Lines.size());
+      Keys.resize(Lines.size());
+      Keys[Index] = makeKey(Index);
+      Keys[Index].StoredAfter = static_cast<uint32_t>(Lines.size());
     }
   }
+  // The next line is most likely the record after this one: its key
+  // arrives while the parser reads the line.
+  if (Index + 2 < Keys.size())
+    __builtin_prefetch(&Keys[Index + 2]);
   std::vector<RecordSpan> &Spans = Runs.back().Spans;
-  if (LastAdded != kNoRecord && StoredAfter[LastAdded] == Index)
+  if (LastAdded != kNoRecord && Keys[LastAdded].StoredAfter == Index)
     ++Spans.back().Count;
   else
     Spans.push_back({Index, 1});
-  (LastAdded == kNoRecord ? FirstInRun : NextInRun[LastAdded]) = Index;
+  (LastAdded == kNoRecord ? FirstInRun : Keys[LastAdded].NextInRun) = Index;
   LastAdded = Index;
 }
 
@@ -407,7 +471,7 @@ void ParsedText::getRecords(const StoredRun &Run,
     uint32_t Index = Span.First;
     for (uint32_t I = 0; I < Span.Count; ++I) {
       Records.push_back(Index);
-      Index = StoredAfter[Index];
+      Index = Keys[Index].StoredAfter;
     }
   }
 }

@@ -210,8 +210,10 @@ private:
   }
   /// A new line, in the room of one an earlier run built if there is one.
   AnnotatedLine *newLine() const;
-  /// Whether record Index holds Line, with its children.
+  /// Whether top-level record Index holds Line, with its children.
   bool matches(const UnwrappedLine &Line, uint32_t Index) const;
+  /// The same for any record, read from the record itself.
+  bool matchesRecord(const UnwrappedLine &Line, uint32_t Index) const;
 
   // Every run's lines are kept until the parser is done, so they are stored
   // flat: nearly every line's tokens follow one another in the text, and a
@@ -225,14 +227,37 @@ private:
   /// lines come out the same in every run, so a run shares the records of
   /// the runs before wherever its line equals one of theirs.
   oxil::DenseMap<uint64_t, uint32_t> SharedLines;
-  /// By top-level record, the record that came after it in the last run
-  /// that had it, and the first record of the last run: lines mostly come
-  /// in the same order in every run, so that is tried before the map.
   static constexpr uint32_t kNoRecord = UINT32_MAX;
-  std::vector<uint32_t> NextInRun;
-  /// By top-level record, the record number that followed it and its
-  /// children when they were stored: where a span of records goes on.
-  std::vector<uint32_t> StoredAfter;
+  /// What every run reads of a top-level record, half a cache line beside
+  /// the record: nearly every line a run hands over is the record that
+  /// followed the line before in an earlier run, so the line is compared
+  /// with this, and the record itself is read only for lines with children
+  /// or out of the text's order, or values too wide for the key.
+  struct RecordKey {
+    static constexpr uint32_t InPPDirective = 1, MustBeDeclaration = 2,
+                              Simple = 4, OpeningHigh = 8, ClosingHigh = 16;
+    uint32_t TokBegin = 0;
+    /// The token count above the eight flag bits.
+    uint32_t CountAndFlags = 0;
+    uint32_t Level = 0;
+    uint32_t FirstStartColumn = 0;
+    /// The low halves of the matching indices; the high halves are all
+    /// ones where the flag says so, else zero.
+    uint32_t Opening = 0;
+    uint32_t Closing = 0;
+    /// The record that came after this one in the last run that had it.
+    uint32_t NextInRun = kNoRecord;
+    /// The record number that followed this one and its children when they
+    /// were stored: where a span of records goes on.
+    uint32_t StoredAfter = kNoRecord;
+  };
+  static_assert(sizeof(RecordKey) == 32, "two keys to a cache line");
+  /// By record; filled for top-level records.
+  std::vector<RecordKey, oxil::HugePageVectorAllocator<RecordKey>> Keys;
+  /// The key of record Index, which pack has just stored.
+  RecordKey makeKey(uint32_t Index) const;
+  /// The first record of the last run: lines mostly come in the same
+  /// order in every run, so the record that followed is tried first.
   uint32_t FirstInRun = kNoRecord;
   uint32_t LastAdded = kNoRecord;
   /// By record, the run number in which a pass that keeps the links last

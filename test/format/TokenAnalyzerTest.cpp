@@ -262,6 +262,75 @@ TEST(TokenAnalyzerTest, LaterRunsShareOnlyEqualLines) {
   }
 }
 
+// The same for lines whose tokens follow one another in the text, which
+// are compared in a compact form: a field that differs only in its high
+// half, or does not fit the compact form, must still keep lines apart.
+TEST(TokenAnalyzerTest, LinesOfTheTextShareOnlyEqualLines) {
+  FormatToken T[5];
+  std::vector<FormatToken *> Text;
+  for (unsigned I = 0; I < 5; ++I) {
+    T[I].Tok.setLocation(SourceLocation::getFromRawEncoding(I + 1));
+    Text.push_back(&T[I]);
+  }
+  const size_t Wide = (size_t(1) << 40) | 5;
+  using Change = std::function<void(UnwrappedLine &)>;
+  const Change Changes[] = {
+      [](UnwrappedLine &) {},
+      [](UnwrappedLine &L) { ++L.Level; },
+      [](UnwrappedLine &L) { L.FirstStartColumn = 3; },
+      [](UnwrappedLine &L) { L.InPPDirective = true; },
+      [](UnwrappedLine &L) { L.MustBeDeclaration = true; },
+      [](UnwrappedLine &L) { L.MatchingOpeningBlockLineIndex = 2; },
+      // The invalid index's low half.
+      [](UnwrappedLine &L) { L.MatchingOpeningBlockLineIndex = UINT32_MAX; },
+      [](UnwrappedLine &L) { L.MatchingClosingBlockLineIndex = UINT32_MAX; },
+      [](UnwrappedLine &L) {
+        L.MatchingClosingBlockLineIndex = UnwrappedLine::kInvalidIndex - 1;
+      },
+      [&](UnwrappedLine &L) { L.MatchingOpeningBlockLineIndex = Wide; },
+      [&](UnwrappedLine &L) { L.MatchingClosingBlockLineIndex = Wide; },
+      [&](UnwrappedLine &L) { L.Tokens.emplace_back(&T[3]); },
+      [](UnwrappedLine &L) { L.Tokens.pop_back(); },
+      // The next range of the text, and a line out of its order.
+      [&](UnwrappedLine &L) { L = makeLine(1, {&T[2], &T[3]}); },
+      [&](UnwrappedLine &L) { L.Tokens[1].Tok = &T[1]; },
+      [](UnwrappedLine &L) { L.Tokens[1].Children.push_back(makeLine(2, {})); },
+  };
+  for (size_t I = 0; I < std::size(Changes); ++I) {
+    SCOPED_TRACE(I);
+    ParsedText Parsed;
+    Parsed.AllTokens = Text;
+    UnwrappedLine First = makeLine(0, {&T[0]});
+    UnwrappedLine Base = makeLine(1, {&T[1], &T[2]});
+    Base.MatchingOpeningBlockLineIndex = 0;
+    UnwrappedLine Changed = Base;
+    Changes[I](Changed);
+    // Each line twice: the second run also finds a stored Changed after
+    // First, the third after Base.
+    const UnwrappedLine *Second[] = {&Base, &Changed, &Changed, &Base};
+    for (const UnwrappedLine *Line : Second) {
+      Parsed.addLine(First);
+      Parsed.addLine(*Line);
+      Parsed.finishRun();
+    }
+    ASSERT_EQ(5u, Parsed.Runs.size());
+    std::vector<uint32_t> Records[4];
+    for (size_t Run = 0; Run < 4; ++Run) {
+      Parsed.getRecords(Parsed.Runs[Run], Records[Run]);
+      ASSERT_EQ(2u, Records[Run].size());
+      UnwrappedLine Got;
+      Parsed.unpack(Records[Run][0], Got);
+      expectSameLine(First, Got);
+      Parsed.unpack(Records[Run][1], Got);
+      expectSameLine(*Second[Run], Got);
+    }
+    // Equal lines share their records.
+    EXPECT_EQ(Records[0][0], Records[3][0]);
+    EXPECT_EQ(Records[0][1], Records[3][1]);
+    EXPECT_EQ(Records[1][1], Records[2][1]);
+  }
+}
+
 TEST(TokenAnalyzerTest, AffectedRangesComeFromTheEnvironment) {
   Environment Env("a;\nb;\n", "a.cpp", {tooling::Range(3, 1)});
   RecordingAnalyzer Analyzer(Env, getOXILStyle(LK::Cpp));
