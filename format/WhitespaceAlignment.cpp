@@ -223,6 +223,15 @@ bool startsFirstChildLine(const FormatToken &Tok, const FormatToken &Last) {
   return false;
 }
 
+/// Whether the line that ends at Last starts with an access specifier,
+/// which keeps no empty line after it.
+bool startsWithAccessSpecifier(const FormatToken &Last) {
+  const FormatToken *T = &Last;
+  while (T->Previous)
+    T = T->Previous;
+  return T->isAccessSpecifier();
+}
+
 // Whether every comment before Changes[I] in its run of comments stays in
 // the line for the next run's parser: trailing a token or continuing the
 // section. Only after such comments does one at the next code's column
@@ -747,10 +756,12 @@ void WhitespaceManager::alignTrailingComments() {
     // The first line of a block, below the trailing comment of the line
     // that opens it: joined to its sequence, the next run reads it into
     // that line, and the code after it becomes the block's first line,
-    // which keeps no empty line before it.
+    // which keeps no empty line before it. So with the line of an access
+    // specifier, which keeps no empty line after it.
     bool EmptyLineAfterWouldGo = false;
     if (BelowTrailingLineComment &&
-        startsFirstChildLine(*C.Tok, *Changes[I - 1].Tok)) {
+        (startsFirstChildLine(*C.Tok, *Changes[I - 1].Tok) ||
+         startsWithAccessSpecifier(*Changes[I - 1].Tok))) {
       // The line after it and the comments continuing its section.
       unsigned After = I + 1;
       while (After != E && Changes[After].NewlinesBefore == 1 &&

@@ -885,6 +885,10 @@ TEST(HostileInputTest, WhatTheInputLayoutDecidesTheOutputKeepsUnderAnyStyle) {
        "f([] {  // c\n  // d\n\n  x;\n});\n"},
       {"BasedOnStyle: Google", "f([] {  // c\n// d\n\n  // e\n  x;\n});\n",
        "f([] {  // c\n  // d\n\n  // e\n  x;\n});\n"},
+      // Nor below an access specifier's: the next run would read it into
+      // that line, which keeps no empty line after it.
+      {"BasedOnStyle: Google", "class A {\n public://\n//\n\n a;\n};",
+       "class A {\n public:  //\n  //\n\n  a;\n};"},
       // A comment below the trailing comment of a line the joiner put after
       // another does not join its sequence: the next run would read it into
       // that line, which then stays on lines of its own.
