@@ -428,6 +428,10 @@ unsigned WhitespaceManager::sectionContinueColumn(
     if (LineStartColumn == UINT_MAX && (Newlines > 0 || StartsParsedLine)) {
       LineStartColumn = Column;
       LineStartIsComment = isLineComment(*Tok);
+      // The comment ends the last line of a token running over lines,
+      // which starts at column 0 whatever column the token starts at.
+      if (Tok->IsMultiline && !Tok->is(tok::comment))
+        LineStartColumn = 0;
     }
     StartsOutputLine = Newlines > 0 || Tok->IsFirst;
     if (Tok->is(tok::left_brace) && After && isLineComment(*After))

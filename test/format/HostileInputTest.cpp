@@ -949,6 +949,10 @@ TEST(HostileInputTest, WhatTheInputLayoutDecidesTheOutputKeepsUnderAnyStyle) {
       // list broken before the closer: the layout breaks before the closer
       // after it whether or not the input did.
       {"BasedOnStyle: Mozilla", "a={//\n/**/};", "a = { //\n      /**/\n};"},
+      // Below a raw string's last line a comment continues the section from
+      // column 1: that line starts at column 0, wherever the string starts.
+      {"BasedOnStyle: WebKit", "a\nR\"(\n)\"//\n//",
+       "a\n    R\"(\n)\" //\n    //"},
       // A level whose line may not break still lets a comment continuing
       // the section start its own line: else only the run that finds the
       // comment joined to the line would break before the colon instead.
