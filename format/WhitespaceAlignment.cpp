@@ -236,7 +236,7 @@ bool startsWithAccessSpecifier(const FormatToken &Last) {
 // the line for the next run's parser: trailing a token or continuing the
 // section. Only after such comments does one at the next code's column
 // begin the comments introducing that code; after one held back on a line
-// of its own it is read as any other.
+// of its own, or where no code comes before them, it is read as any other.
 bool followsCommentsKeptInLine(const ChangeList &Changes, unsigned I) {
   unsigned J = I;
   while (J > 0 && Changes[J - 1].Tok->is(tok::comment)) {
@@ -246,7 +246,7 @@ bool followsCommentsKeptInLine(const ChangeList &Changes, unsigned I) {
         !Before.Tok->ContinuesLineCommentSection)
       return false;
   }
-  return J != I;
+  return J != I && J > 0;
 }
 
 // Whether C is the value of a "#define": after the name of an object-like
@@ -551,6 +551,16 @@ void WhitespaceManager::alignTrailingComments() {
   // was kept left at, for the comments continuing its section; UINT_MAX
   // for none.
   unsigned SectionColumn = UINT_MAX;
+  // The next code's columns where comments of the open sequence, continuing
+  // the section after comments kept in the line, would stand with that code
+  // for the next run's parser: the sequence goes a column further.
+  oxil::SmallVector<unsigned, 4> AvoidColumns;
+  auto sequenceColumn = [&] {
+    for (unsigned Avoid : AvoidColumns)
+      if (Avoid == MinColumn && MinColumn < MaxColumn)
+        return MinColumn + 1;
+    return MinColumn;
+  };
   // The last comment that kept its input column, too long to join its
   // sequence or right below one that did; UINT_MAX for none.
   unsigned KeptInputColumnAt = UINT_MAX;
@@ -789,14 +799,17 @@ void WhitespaceManager::alignTrailingComments() {
     // line next run too. Not at the next code's column, where the next run
     // reads it as introducing that code.
     // Nor does one that continues it now, after comments kept in the line,
-    // stand at the next code's column, whether joining a sequence there or
-    // starting one: it keeps its input column, or the least that continues.
+    // stand at the next code's column: starting a sequence it keeps its
+    // input column, or the least that continues; a sequence it joins goes
+    // a column further than that code (sequenceColumn).
+    unsigned IntroducedColumn = UINT_MAX;
+    if (C.Tok->ContinuesLineCommentSection && C.NewlinesBefore == 1 &&
+        NextNonComment != E &&
+        Changes[NextNonComment].Tok->isNot(tok::end_of_file) &&
+        followsCommentsKeptInLine(Changes, I))
+      IntroducedColumn = Changes[NextNonComment].StartOfTokenColumn;
     auto introducesNextCodeAt = [&](unsigned Column) {
-      return C.Tok->ContinuesLineCommentSection && C.NewlinesBefore == 1 &&
-             NextNonComment != E &&
-             Changes[NextNonComment].Tok->isNot(tok::end_of_file) &&
-             Changes[NextNonComment].StartOfTokenColumn == Column &&
-             followsCommentsKeptInLine(Changes, I);
+      return IntroducedColumn == Column;
     };
     unsigned Length = I + 1 == E ? lengthToEndOfLine(C) : C.TokenLength;
     bool TooLongToJoin = ChangeMaxColumn < MinColumn &&
@@ -825,10 +838,13 @@ void WhitespaceManager::alignTrailingComments() {
       unsigned Laid = std::max(ChangeMinColumn, Column);
       if (!introducesNextCodeAt(Laid))
         return Laid;
-      return introducesNextCodeAt(Own) ? Column : Own;
+      if (!introducesNextCodeAt(Own))
+        return Own;
+      return introducesNextCodeAt(Column) ? Column + 1 : Column;
     };
     if (!Style.AlignTrailingComments || FollowsColumnZeroBrace) {
-      alignTrailingComments(StartOfSequence, I, MinColumn);
+      alignTrailingComments(StartOfSequence, I, sequenceColumn());
+      AvoidColumns.clear();
       unsigned OwnMinColumn = ownMinColumn();
       MinColumn = OwnMinColumn;
       MaxColumn = OwnMinColumn;
@@ -839,9 +855,9 @@ void WhitespaceManager::alignTrailingComments() {
                 !Changes[I - 1].IsTrailingComment) ||
                WasAlignedWithNextLine || AfterDirective || KeepOutOfSection ||
                SectionPassesLimit || EmptyLineAfterWouldGo ||
-               BelowJoinedLine ||
-               introducesNextCodeAt(std::max(MinColumn, JoinMinColumn))) {
-      alignTrailingComments(StartOfSequence, I, MinColumn);
+               BelowJoinedLine) {
+      alignTrailingComments(StartOfSequence, I, sequenceColumn());
+      AvoidColumns.clear();
       unsigned OwnMinColumn = ownMinColumn();
       MinColumn = OwnMinColumn;
       MaxColumn = std::max(ChangeMaxColumn, OwnMinColumn);
@@ -850,6 +866,8 @@ void WhitespaceManager::alignTrailingComments() {
       MinColumn = std::max(MinColumn, JoinMinColumn);
       MaxColumn = std::min(MaxColumn, ChangeMaxColumn);
     }
+    if (IntroducedColumn != UINT_MAX)
+      AvoidColumns.push_back(IntroducedColumn);
 
     // The directive did not take that comment, so it stood left of the
     // directive's trailing line comment; at or right of that comment's
@@ -883,7 +901,7 @@ void WhitespaceManager::alignTrailingComments() {
                       (C.NewlinesBefore == 1 && StartOfSequence == I);
     Newlines = 0;
   }
-  alignTrailingComments(StartOfSequence, Changes.size(), MinColumn);
+  alignTrailingComments(StartOfSequence, Changes.size(), sequenceColumn());
 }
 
 void WhitespaceManager::alignTrailingComments(unsigned Start, unsigned End,

@@ -940,10 +940,12 @@ TEST(HostileInputTest, WhatTheInputLayoutDecidesTheOutputKeepsUnderAnyStyle) {
       {"BasedOnStyle: Google", "if//\n//\n /**/0", "if  //\n//\n/**/ 0"},
       // A comment continuing the section after comments kept in the line
       // stays off the next code's column, where the next run reads it as
-      // introducing that code: it keeps its input column, whether it would
-      // join a sequence there or start one.
+      // introducing that code: starting a sequence it keeps its input
+      // column; a sequence it joins goes a column further.
       {"BasedOnStyle: Chromium", "if//\n //\n    0aaaaa]",
-       "if  //\n //\n    0aaaaa]"},
+       "if   //\n     //\n    0aaaaa]"},
+      // Not where a comment joining later puts the sequence elsewhere.
+      {"BasedOnStyle: Mozilla", ";//\n//\n  ]//", ";  //\n   //\n  ]//"},
       {"BasedOnStyle: WebKit", ";//\n //\n    (", "; //\n //\n    ("},
       // A block comment on a line of its own below a line comment keeps no
       // list broken before the closer: the layout breaks before the closer
@@ -953,6 +955,10 @@ TEST(HostileInputTest, WhatTheInputLayoutDecidesTheOutputKeepsUnderAnyStyle) {
       // column 1: that line starts at column 0, wherever the string starts.
       {"BasedOnStyle: WebKit", "a\nR\"(\n)\"//\n//",
        "a\n    R\"(\n)\" //\n    //"},
+      // Where the least column that continues is the next code's, one
+      // further.
+      {"BasedOnStyle: WebKit", "if\n\na//\n //\n     :",
+       "if\n\n    a //\n      //\n     :"},
       // A level whose line may not break still lets a comment continuing
       // the section start its own line: else only the run that finds the
       // comment joined to the line would break before the colon instead.
