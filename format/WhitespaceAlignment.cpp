@@ -802,10 +802,15 @@ void WhitespaceManager::alignTrailingComments() {
     // stand at the next code's column: starting a sequence it keeps its
     // input column, or the least that continues; a sequence it joins goes
     // a column further than that code (sequenceColumn).
+    // Only right below the comment trailing the code: a comment between
+    // would stand at the sequence's column too, and the parser reads the
+    // first at that column as introducing the code.
     unsigned IntroducedColumn = UINT_MAX;
     if (C.Tok->ContinuesLineCommentSection && C.NewlinesBefore == 1 &&
         NextNonComment != E &&
-        Changes[NextNonComment].Tok->isNot(tok::end_of_file) &&
+        Changes[NextNonComment].Tok->isNot(tok::end_of_file) && I > 1 &&
+        Changes[I - 1].NewlinesBefore == 0 &&
+        Changes[I - 2].Tok->isNot(tok::comment) &&
         followsCommentsKeptInLine(Changes, I))
       IntroducedColumn = Changes[NextNonComment].StartOfTokenColumn;
     auto introducesNextCodeAt = [&](unsigned Column) {
