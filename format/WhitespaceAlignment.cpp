@@ -223,13 +223,18 @@ bool startsFirstChildLine(const FormatToken &Tok, const FormatToken &Last) {
   return false;
 }
 
+/// The first token of Tok's line.
+const FormatToken &firstOfLine(const FormatToken &Tok) {
+  const FormatToken *T = &Tok;
+  while (T->Previous)
+    T = T->Previous;
+  return *T;
+}
+
 /// Whether the line that ends at Last starts with an access specifier,
 /// which keeps no empty line after it.
 bool startsWithAccessSpecifier(const FormatToken &Last) {
-  const FormatToken *T = &Last;
-  while (T->Previous)
-    T = T->Previous;
-  return T->isAccessSpecifier();
+  return firstOfLine(Last).isAccessSpecifier();
 }
 
 // Whether every comment before Changes[I] in its run of comments stays in
@@ -804,15 +809,24 @@ void WhitespaceManager::alignTrailingComments() {
     // a column further than that code (sequenceColumn).
     // Only right below the comment trailing the code: a comment between
     // would stand at the sequence's column too, and the parser reads the
-    // first at that column as introducing the code.
+    // first at that column as introducing the code. A directive's comments
+    // go by the directive reader's own rule. After block comments on its
+    // line the code stands where their end and its spaces put it.
     unsigned IntroducedColumn = UINT_MAX;
     if (C.Tok->ContinuesLineCommentSection && C.NewlinesBefore == 1 &&
         NextNonComment != E &&
         Changes[NextNonComment].Tok->isNot(tok::end_of_file) && I > 1 &&
         Changes[I - 1].NewlinesBefore == 0 &&
         Changes[I - 2].Tok->isNot(tok::comment) &&
-        followsCommentsKeptInLine(Changes, I))
-      IntroducedColumn = Changes[NextNonComment].StartOfTokenColumn;
+        firstOfLine(*C.Tok).isNot(tok::hash) &&
+        followsCommentsKeptInLine(Changes, I)) {
+      const Change &Next = Changes[NextNonComment];
+      IntroducedColumn =
+          Next.NewlinesBefore > 0
+              ? Next.StartOfTokenColumn
+              : Next.PreviousEndOfTokenColumn + static_cast<unsigned>(
+                                                    std::max(Next.Spaces, 0));
+    }
     auto introducesNextCodeAt = [&](unsigned Column) {
       return IntroducedColumn == Column;
     };
