@@ -31,13 +31,15 @@ bool canVoteOnAlignment(const AnnotatedLine &Line, const FormatToken &Tok) {
   if (!Tok.TokenText.empty() && oxil::isAlpha(Tok.TokenText[0]))
     return false;
   // Beside an operator, before a star that is no declarator, before one
-  // it would join ("& &", "* *" kept apart as the input has them), before
-  // "final" or "override" and after a parameter list the spacing rules
-  // decide alone.
+  // the input parts from it ("* *", "&& &", also by a line break: kept
+  // apart as the input has them, or touching under either alignment),
+  // before one it would join ("& &="), before "final" or "override" and
+  // after a parameter list the spacing rules decide alone.
   if (Prev->is(TokenType::BinaryOperator) ||
       Next->is(TokenType::BinaryOperator) ||
       (Next->isOneOf(tok::star, tok::ampersand, tok::ampersand_ampersand) &&
-       Next->isNot(TokenType::PointerOrReference)) ||
+       (Next->isNot(TokenType::PointerOrReference) ||
+        Next->WhitespaceRange.getBegin() != Next->WhitespaceRange.getEnd())) ||
       (Tok.TokenText.size() == 1 && Next->TokenText.startswith(Tok.TokenText) &&
        Next->WhitespaceRange.getBegin() != Next->WhitespaceRange.getEnd()) ||
       Next->TokenText == "final" || Next->TokenText == "override" ||

@@ -201,6 +201,10 @@ TEST(HostileInputTest, OnlyDeclaratorsVoteOnPointerAlignment) {
       {"a *&0", "a* & 0"},
       {"a *\n*", "a* *"},
       {"a &\n&", "a& &"},
+      // Nor one the input parts from the star after it, whose space stays
+      // as the input has it.
+      {"a &&\n&", "a&& &"},
+      {"int &&\n&x;", "int&& & x;"},
       {"a&>&,", "a& > &,"},
       {"a &final()", "a& final()"},
       // Real declarations still vote.
