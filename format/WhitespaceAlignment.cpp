@@ -885,7 +885,10 @@ void WhitespaceManager::alignTrailingComments() {
       MinColumn = std::max(MinColumn, JoinMinColumn);
       MaxColumn = std::min(MaxColumn, ChangeMaxColumn);
     }
-    if (IntroducedColumn != UINT_MAX)
+    // Only for code starting its line: after block comments on it, the
+    // sequence's column may come from a comment that joins it only now.
+    if (IntroducedColumn != UINT_MAX &&
+        Changes[NextNonComment].NewlinesBefore > 0)
       AvoidColumns.push_back(IntroducedColumn);
 
     // The directive did not take that comment, so it stood left of the
