@@ -346,9 +346,12 @@ void ParsedText::prefetchHeld(uint32_t Index) const {
   for (uint32_t T = Packed.TokBegin; T < Packed.TokEnd; ++T) {
     const FormatToken *Tok = Toks[T];
     if (const TokenRole *Role = Tok->Role.get()) {
+      // Freeing a comma list reads the heads of its three vectors, within
+      // its first 160 bytes.
       const char *Room = reinterpret_cast<const char *>(Role);
-      __builtin_prefetch(Room);
-      __builtin_prefetch(Room + 64);
+      for (size_t Offset = 0; Offset < 160; Offset += 64)
+        __builtin_prefetch(Room + Offset);
+      __builtin_prefetch(Room + 159);
     }
     if (!Tok->Children.empty())
       __builtin_prefetch(Tok->Children.begin());
