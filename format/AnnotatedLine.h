@@ -56,7 +56,8 @@ public:
 
 private:
   /// A line without tokens; the token-analyzer frame links the tokens of
-  /// the lines it stores itself (TokenAnalyzer.h).
+  /// the lines it stores itself (TokenAnalyzer.h). It makes its lines
+  /// without zeroing them first: every member needs an initializer.
   AnnotatedLine() = default;
   friend class ParsedText;
 

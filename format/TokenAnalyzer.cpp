@@ -82,12 +82,14 @@ AnnotatedLine *ParsedText::newLine() const {
   if (LinesInUse == LinePool.size()) {
     void *Room =
         LineRoom.Allocate(sizeof(AnnotatedLine), alignof(AnnotatedLine));
-    LinePool.push_back(new (Room) AnnotatedLine());
+    LinePool.push_back(new (Room) AnnotatedLine);
   } else {
+    // Every member has its initializer: the line is made without zeroing
+    // its room first, which a line of every run would pay for.
     AnnotatedLine *Line = LinePool[LinesInUse];
     Line->Children.clear();
     Line->~AnnotatedLine();
-    new (Line) AnnotatedLine();
+    new (Line) AnnotatedLine;
   }
   return LinePool[LinesInUse++];
 }
