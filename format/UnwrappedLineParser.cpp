@@ -36,7 +36,8 @@ static bool isLineCommentToken(const FormatToken &Tok) {
 
 static_assert(tok::NUM_TOKENS <= 512, "a view holds a kind in nine bits");
 
-ParserToken ParserToken::of(const FormatToken &Tok) {
+ParserToken ParserToken::of(const FormatToken &Tok,
+                            const FormatToken *Before) {
   ParserToken View;
   View.Identifier = Tok.getIdentifierInfo();
   View.KindBits = Tok.Tok.getKind();
@@ -50,6 +51,8 @@ ParserToken ParserToken::of(const FormatToken &Tok) {
   View.IsLineComment = isLineCommentToken(Tok);
   View.IsMultiline = Tok.IsMultiline;
   View.ContinuesSection = Tok.ContinuesLineCommentSection;
+  View.TouchesPrevious =
+      Before && Tok.TokenText.begin() == Before->TokenText.end();
   return View;
 }
 
@@ -170,8 +173,9 @@ static void clearParserWrites(FormatToken &Tok) {
 void UnwrappedLineParser::buildViews() {
   Views.clear();
   Views.reserve(AllTokens.size() + 1);
-  for (const FormatToken *Tok : AllTokens)
-    Views.push_back(ParserToken::of(*Tok));
+  for (size_t I = 0, E = AllTokens.size(); I < E; ++I)
+    Views.push_back(
+        ParserToken::of(*AllTokens[I], I > 0 ? AllTokens[I - 1] : nullptr));
   clearParserWrites(EndOfDirective);
   NewEndOfDirective = ParserToken::of(EndOfDirective);
   Views.push_back(NewEndOfDirective);
@@ -983,9 +987,12 @@ void UnwrappedLineParser::parsePPDefine() {
   const ParserToken *Name = FormatTok;
   nextToken();
   // A function-like macro: the parameter list touches the name, not a
-  // comment after it.
+  // comment after it. The view knows that of a name right before.
   if (FormatTok->is(tok::left_paren) &&
-      tokenOf(FormatTok).TokenText.begin() == tokenOf(Name).TokenText.end())
+      (FormatTok == Name + 1
+           ? FormatTok->touchesPrevious()
+           : tokenOf(FormatTok).TokenText.begin() ==
+                 tokenOf(Name).TokenText.end()))
     parseParens();
   if (Style.IndentPPDirectives != FormatStyle::PPDirectiveIndentStyle::None)
     Line.Level += PPBranchLevel + 1;

@@ -52,9 +52,11 @@ public:
       : KindBits(tok::unknown), TypeBits(0), BlockKindBits(0),
         MustBreakBefore(false), NewlineBefore(false), OneNewlineBefore(false),
         HasUnescapedNewline(false), IsFirst(false), IsLineComment(false),
-        IsMultiline(false), ContinuesSection(false) {}
-  /// The view of Tok as it stands, linked to no token.
-  static ParserToken of(const FormatToken &Tok);
+        IsMultiline(false), ContinuesSection(false), TouchesPrevious(false) {}
+  /// The view of Tok as it stands, linked to no token; Before is the token
+  /// before it in the text, if any.
+  static ParserToken of(const FormatToken &Tok,
+                        const FormatToken *Before = nullptr);
 
   tok::TokenKind getKind() const {
     return static_cast<tok::TokenKind>(KindBits);
@@ -112,6 +114,9 @@ public:
   /// The token's text holds a line break.
   bool isMultiline() const { return IsMultiline; }
   bool continuesLineCommentSection() const { return ContinuesSection; }
+  /// The token's text starts where that of the token before it in the
+  /// text ends.
+  bool touchesPrevious() const { return TouchesPrevious; }
 
   // The parser's writes: each changes the view and, where that changes
   // anything, the token Tok behind it; the link only the view.
@@ -167,6 +172,7 @@ private:
   uint32_t IsLineComment : 1;
   uint32_t IsMultiline : 1;
   uint32_t ContinuesSection : 1;
+  uint32_t TouchesPrevious : 1;
 };
 
 static_assert(sizeof(ParserToken) == 16, "four views to a cache line");

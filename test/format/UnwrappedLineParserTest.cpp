@@ -400,6 +400,13 @@ TEST(UnwrappedLineParserTest, Directives) {
        "#define A 1\nint a;", "0 PP: # define A\n1 PP: 1\n0: int a ;\n"},
       {"function-like define", LK::Cpp, "#define F(x) (x)\n",
        "0 PP: # define F ( x )\n1 PP: ( x )\n"},
+      // The parameter list must touch the name.
+      {"define whose body starts with a paren", LK::Cpp, "#define F (x)\n",
+       "0 PP: # define F\n1 PP: ( x )\n"},
+      {"define with a splice before the paren", LK::Cpp,
+       "#define F\\\n(x)\n", "0 PP: # define F\n1 PP: ( x )\n"},
+      {"define with a comment before the paren", LK::Cpp,
+       "#define F/**/(x)\n", "0 PP: # define F /**/\n1 PP: ( x )\n"},
       {"define with a statement body", LK::Cpp,
        "#define F \\\n  f(); \\\n  g();\nint a;",
        "0 PP: # define F\n1 PP: f ( ) ;\n1 PP: g ( ) ;\n0: int a ;\n"},
