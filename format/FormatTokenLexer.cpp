@@ -90,7 +90,14 @@ oxil::ArrayRef<FormatToken *> FormatTokenLexer::lex() {
     }
     if (Style.Language == LK::TextProto)
       tryParsePythonComment();
+    size_t Count = Tokens.size();
     tryMergePreviousTokens();
+    // A merge adds up the widths of its parts; one with a part that runs
+    // over lines (a line splice in it) is measured again as one token, as
+    // the next run's lexer measures it.
+    if (Tokens.size() < Count &&
+        Tokens.back()->TokenText.find('\n') != StringRef::npos)
+      measureText(*Tokens.back(), Tokens.back()->OriginalColumn);
     // A merge may have removed the token that began the current line.
     if (FirstInLineIndex >= Tokens.size())
       FirstInLineIndex = Tokens.size() - 1;
