@@ -1183,6 +1183,15 @@ TEST(HostileInputTest,
       {LK::Cpp, "WebKit", "template<>/**/a{}", "template <>\n/**/ a { }"},
       {LK::JavaScript, "WebKit", "::\n''/**/=(){}",
        "::\n    '' /**/\n    = () { }"},
+      // A token merged from parts, one of them running over a line splice,
+      // is as wide as its last line: a comment the directive takes in below
+      // the comment after it stays at or right of that comment.
+      {LK::CSharp, "Microsoft", "#a\\\na?//\n  //", "#a\\\na? //\n   //"},
+      // Below a line whose first token runs over a line splice, a comment
+      // continues the section from the column after that token's last
+      // line starts, as the next run's parser reads it.
+      {LK::Java, "WebKit", "a//\na\\\na//\n//",
+       "a //\n    a\\\na //\n    //"},
   };
   for (const auto &C : Cases) {
     SCOPED_TRACE(C.Input);
