@@ -906,12 +906,14 @@ bool TokenAnnotator::canBreakBefore(const AnnotatedLine &Line,
   if (Left.isOneOf(TokenType::JavaAnnotation, TokenType::LeadingJavaAnnotation))
     return Right.isNot(tok::left_paren) && !Right.isTrailingComment() &&
            !(Right.is(tok::comment) && !Right.getNextNonComment());
-  // Rule 5.
+  // Rule 5. Not before one of a pack ("&&..."): after a break there no
+  // blank on the line tells the next run's vote the alignment.
   if (Right.is(TokenType::PointerOrReference))
     return Line.IsMultiVariableDeclStmt ||
            (Style.PointerAlignment == PAS::Right &&
             (!Right.Next ||
-             Right.Next->isNot(TokenType::FunctionDeclarationName)));
+             !Right.Next->isOneOf(TokenType::FunctionDeclarationName,
+                                  tok::ellipsis)));
   // Rule 6.
   if (Right.isOneOf(TokenType::StartOfName, TokenType::FunctionDeclarationName,
                     tok::keyword_operator))

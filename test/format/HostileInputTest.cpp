@@ -195,6 +195,12 @@ TEST(HostileInputTest, OnlyDeclaratorsVoteOnPointerAlignment) {
       {"a<b>\n** c;", "a<b>** c;"},
       {"a<b>\n**)", "a<b>\n**)"},
       {"a<b>\n&...c;", "a<b>&... c;"},
+      // So no break stands before one of a pack: the vote after it would
+      // be lost.
+      {"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa<bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb> "
+       "&&...cccccccccccc",
+       "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa<\n"
+       "    bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb> &&... cccccccccccc"},
       // Nor one beside a star that is no declarator or that the blank
       // between keeps from joining it, after an operator or before
       // "final".
