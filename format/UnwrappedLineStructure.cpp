@@ -898,6 +898,10 @@ bool UnwrappedLineParser::parseEnum() {
 
   nextToken();
   if (!parseBracedList(/*ContinueOnSemicolons=*/true)) {
+    // Comments held back where the text ends inside the braces stay in
+    // the line, as in a block's last line.
+    if (eof() && lineLeavesBracketOpen())
+      flushComments(/*NewlineBeforeNext=*/true);
     if (FormatTok->is(tok::semicolon))
       nextToken();
     addUnwrappedLine();

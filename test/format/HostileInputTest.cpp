@@ -1198,6 +1198,13 @@ TEST(HostileInputTest,
       // line starts, as the next run's parser reads it.
       {LK::Java, "WebKit", "a//\na\\\na//\n//",
        "a //\n    a\\\na //\n    //"},
+      // A comment held back where the text ends inside an enum's braces
+      // stays in the line, as in a block's last line.
+      {LK::Cpp, "Google",
+       "enum{a(aaaa)0aaaaaaaa{//aaaaaaaaaaaaaaaaaaaaaaaaaaaaa"
+       "aaaaaaaaaaaaaaaaaaaaaaaaaaaaa",
+       "enum {\n  a(aaaa) 0aaaaaaaa {\n      //aaaaaaaaaaaaaaaaaaaaaaaaaaaaa"
+       "aaaaaaaaaaaaaaaaaaaaaaaaaaaaa"},
   };
   for (const auto &C : Cases) {
     SCOPED_TRACE(C.Input);
