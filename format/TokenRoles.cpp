@@ -297,11 +297,12 @@ void AnnotatingParser::determineTokenType(FormatToken &Current) {
         !Next->isOneOf(tok::semicolon, tok::colon, tok::left_brace,
                        tok::comma, tok::period, tok::arrow,
                        tok::colon_colon) &&
-        // No statement of its own after it: broken off, the next run
-        // reads that as a statement on a line of its own.
+        // No statement, label or Objective-C declaration of its own after
+        // it: broken off, the next run reads that on a line of its own.
         !Next->isOneOf(tok::keyword_if, tok::keyword_for, tok::keyword_while,
-                       tok::keyword_do, tok::keyword_switch,
-                       tok::keyword_try) &&
+                       tok::keyword_do, tok::keyword_switch, tok::keyword_try,
+                       tok::keyword_case, tok::keyword_default) &&
+        !(Next->is(tok::at) && is(LK::ObjC)) &&
         Opener->Next && Opener->Next->isNot(tok::caret)) {
       const FormatToken *Name = Opener->Previous;
       if (Name && Name->is(tok::identifier) &&

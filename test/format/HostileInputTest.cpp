@@ -1184,6 +1184,9 @@ TEST(HostileInputTest,
        "_0000(aaaaaaaaa@(a)aaaaaaa\"a\"aaaaaaaaa(a)a)while(a)aaa>aaaaaaaaa(aa)aa",
        "_0000(aaaaaaaaa @(a) aaaaaaa \"a\" aaaaaaaaa(a) a) while (a) aaa >\n"
        "    aaaaaaaaa(aa) aa"},
+      // Nor before an Objective-C declaration.
+      {LK::ObjC, "WebKit", "M()@property()", "M() @property()"},
+      {LK::ObjC, "WebKit", "M()@interface a()", "M() @interface a()"},
       // Without a column limit an empty body joins a head that breaks next
       // to a block comment, as where the input breaks there.
       {LK::Cpp, "WebKit", "template<>/**/a{}", "template <>\n/**/ a { }"},
