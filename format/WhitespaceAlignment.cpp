@@ -254,6 +254,20 @@ bool followsCommentsKeptInLine(const ChangeList &Changes, unsigned I) {
   return J != I && J > 0;
 }
 
+// Whether the next run's parser reads the comment of Changes[J] as
+// introducing the code after it: at that code's column, after comments kept
+// in the line.
+bool readAsIntroducing(const ChangeList &Changes, unsigned J) {
+  unsigned Next = J + 1;
+  while (Next != Changes.size() && Changes[Next].Tok->is(tok::comment))
+    ++Next;
+  return Next != Changes.size() &&
+         Changes[Next].Tok->isNot(tok::end_of_file) &&
+         Changes[Next].NewlinesBefore > 0 &&
+         Changes[Next].StartOfTokenColumn == Changes[J].StartOfTokenColumn &&
+         followsCommentsKeptInLine(Changes, J);
+}
+
 // Whether C is the value of a "#define": after the name of an object-like
 // macro (one space), or after the ")" of a function-like macro's parameters.
 bool isMacroValue(const Change &C) {
@@ -455,7 +469,8 @@ unsigned WhitespaceManager::sectionContinueColumn(
   // comment follows decides for them too.
   if (BraceColumn == UINT_MAX && isLineComment(*Tok) && J > 0 &&
       Changes[J].Tok == Tok && !Changes[J].IsInsideToken &&
-      Changes[J].NewlinesBefore == 1 && readAsContinuing(J, Pragmas)) {
+      Changes[J].NewlinesBefore == 1 && readAsContinuing(J, Pragmas) &&
+      !readAsIntroducing(Changes, J)) {
     bool AboveFromBrace = false;
     unsigned Above = sectionContinueColumn(J - 1, Pragmas, &AboveFromBrace);
     if (AboveFromBrace)

@@ -969,6 +969,16 @@ TEST(HostileInputTest, WhatTheInputLayoutDecidesTheOutputKeepsUnderAnyStyle) {
       // further.
       {"BasedOnStyle: WebKit", "if\n\na//\n //\n     :",
        "if\n\n    a //\n      //\n     :"},
+      // A comment below a brace's trailing comment at the next code's column
+      // introduces that code in the next run, so the brace decides nothing
+      // for the comments below it.
+      {"BasedOnStyle: Mozilla",
+       "{//\n//\n//"
+       "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"
+       "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\na",
+       "{ //\n  //\n  //"
+       "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"
+       "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\n  a"},
       // A level whose line may not break still lets a comment continuing
       // the section start its own line: else only the run that finds the
       // comment joined to the line would break before the colon instead.
