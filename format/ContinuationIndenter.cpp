@@ -813,8 +813,12 @@ void ContinuationIndenter::addTokenOnCurrentLine(LineState &State, bool DryRun,
     prec::Level Precedence = P->getPrecedence();
     if (Precedence != prec::Assignment && Precedence != prec::Relational &&
         Precedence != prec::Spaceship) {
+      // An operator the layout put at the start of its line counts as
+      // one that must start it: the next run finds it there.
       bool BreakBeforeOperator =
           P->MustBreakBefore || P->is(tok::less_less) ||
+          (P->is(TokenType::BinaryOperator) && Top.LastOperatorWrapped &&
+           P->Previous && P->Previous->is(TokenType::BlockComment)) ||
           (P->is(TokenType::BinaryOperator) &&
            Style.BreakBeforeBinaryOperators != BOS::None) ||
           (P->is(TokenType::ConditionalExpr) &&

@@ -1175,6 +1175,11 @@ TEST(HostileInputTest,
       {LK::JavaScript, "OXIL", "=>{\n/**/}", "=> {\n  /**/\n}"},
       {LK::ObjC, "Google", "^{\n/**/}", "^{\n  /**/\n}"},
       {LK::Cpp, "Google", "f([]{\nx;\n/**/ });", "f([] {\n  x;\n  /**/\n});"},
+      // An operator the layout wraps after a block comment starting its
+      // line lets its operand break, as where the input starts a line with
+      // it: the comment then ends its line, and the operator starts one.
+      {LK::JavaScript, "Chromium", "!\n/**/|a[,]", "!\n    /**/\n    | a[,\n]"},
+      {LK::Java, "Mozilla", "||a\n/**/||\"\na", "|| a\n  /**/\n  || \"\n  a"},
       // A block comment inside an operand that must stay whole may start a
       // line, as it must where the input starts one with it; a member
       // access before it measures its segment alike either way.
