@@ -598,6 +598,18 @@ void WhitespaceManager::alignTrailingComments() {
     unsigned ChangeMinColumn = C.StartOfTokenColumn;
     unsigned ChangeMaxColumn = maxCommentColumn(I);
 
+    // A directive's line comment stays right of a line comment below it
+    // that the directive did not take and whose line is left as written:
+    // at or left of that one's column, the next run's directive takes it in.
+    if (I + 1 != E && isLineComment(*C.Tok)) {
+      const Change &Below = Changes[I + 1];
+      if (!Below.CreateReplacement && Below.NewlinesBefore == 1 &&
+          isLineComment(*Below.Tok) && Below.Tok->Previous != C.Tok &&
+          Below.StartOfTokenColumn >= ChangeMinColumn &&
+          Below.StartOfTokenColumn < ChangeMaxColumn && onDirectiveLine(I))
+        ChangeMinColumn = Below.StartOfTokenColumn + 1;
+    }
+
     // Unless comments are reflowed (which lines a section up itself), a
     // comment on its own line right below a trailing comment may come left
     // to that comment's column when it continues the section or stands

@@ -734,6 +734,11 @@ TEST(HostileInputTest, WhatTheInputLayoutDecidesTheOutputKeepsUnderAnyStyle) {
       {"BasedOnStyle: Google", "int x[] = {  // c\n#if A\n    1,\n#endif\n};",
        "int x[] = {  // c\n#if A\n    1,\n#endif\n};"},
       {"BasedOnStyle: Microsoft", "{//\n#\n}a", "{//\n#\n} a"},
+      // A directive's comment stays right of a comment below it that the
+      // directive did not take, in a line left as written: the next run's
+      // directive would take that one in.
+      {"BasedOnStyle: Mozilla", "(\n   #define a//\n           //",
+       "(\n#define a   //\n           //"},
       // No break right after a kept byte that touches the next token: the
       // next run would find a blank between them.
       {"{BasedOnStyle: Mozilla, ColumnLimit: 21}", "aaaaaaaaaaaaaa.aaaaa`.",
