@@ -166,7 +166,7 @@ void UnwrappedLineParser::calculateBraceTypes(bool ExpectClassBody) {
           // open for the parser, and the sign is indented in it.
           bool NextIsObjCMethod =
               NextTok->isOneOf(tok::plus, tok::minus) &&
-              tokenOf(NextTok).OriginalColumn == 0 && Line.Level == 0 &&
+              columnOf(NextTok) == 0 && Line.Level == 0 &&
               LBraceStack.size() == 1 && !InDirective;
           ProbablyBracedList =
               (isJavaScript() &&

@@ -64,8 +64,8 @@ namespace quorl {
 namespace format {
 namespace detail {
 
-// TokenOf gives the token behind a view: of a token itself, these read only
-// a line comment's column and text.
+// TokenOf gives the token behind a view, and its column: of a token itself,
+// these read only a line comment's text.
 template <typename TokenOfFn>
 bool continuesLineComment(const ParserToken &Tok, const ParserToken *Previous,
                           const ParserToken *MinColumnToken,
@@ -78,14 +78,13 @@ bool continuesLineComment(const ParserToken &Tok, const ParserToken *Previous,
   // Where the token starting the last line runs over lines, the comment
   // before ends that token's last line, which starts at column 0: the
   // column the token starts at moves with the layout of the line above.
-  const FormatToken &MinColumn = TokenOf(MinColumnToken);
-  unsigned StartColumn =
-      FromLastLine && MinColumn.IsMultiline && !MinColumnToken->isLineComment()
-          ? 0
-          : MinColumn.OriginalColumn;
+  unsigned StartColumn = FromLastLine && MinColumnToken->isMultiline() &&
+                                 !MinColumnToken->isLineComment()
+                             ? 0
+                             : TokenOf.column(MinColumnToken);
   unsigned MinContinueColumn =
       StartColumn + (MinColumnToken->isLineComment() ? 0 : 1);
-  return TokenOf(&Tok).OriginalColumn >= MinContinueColumn;
+  return TokenOf.column(&Tok) >= MinContinueColumn;
 }
 
 // One step of the walk over a line that finds the column a continuing line
@@ -151,9 +150,16 @@ bool quorl::format::continuesLineCommentSection(
   }
   Views.push_back(ParserToken::of(Tok));
   Toks.push_back(&Tok);
-  auto TokenOf = [&](const ParserToken *T) -> const FormatToken & {
-    return *Toks[static_cast<size_t>(T - Views.data())];
-  };
+  struct {
+    const std::vector<ParserToken> &Views;
+    const std::vector<const FormatToken *> &Toks;
+    const FormatToken &operator()(const ParserToken *T) const {
+      return *Toks[static_cast<size_t>(T - Views.data())];
+    }
+    unsigned column(const ParserToken *T) const {
+      return (*this)(T).OriginalColumn;
+    }
+  } TokenOf{Views, Toks};
   LineScanState S;
   for (size_t I = 0; I + 1 < Views.size(); ++I)
     stepMinColumn(S, &Views[I]);
@@ -173,12 +179,17 @@ static void clearParserWrites(FormatToken &Tok) {
 void UnwrappedLineParser::buildViews() {
   Views.clear();
   Views.reserve(AllTokens.size() + 1);
-  for (size_t I = 0, E = AllTokens.size(); I < E; ++I)
+  Columns.clear();
+  Columns.reserve(AllTokens.size() + 1);
+  for (size_t I = 0, E = AllTokens.size(); I < E; ++I) {
     Views.push_back(
         ParserToken::of(*AllTokens[I], I > 0 ? AllTokens[I - 1] : nullptr));
+    Columns.push_back(AllTokens[I]->OriginalColumn);
+  }
   clearParserWrites(EndOfDirective);
   NewEndOfDirective = ParserToken::of(EndOfDirective);
   Views.push_back(NewEndOfDirective);
+  Columns.push_back(EndOfDirective.OriginalColumn);
   // The links the tokens hold already: none for the lexer's, the token
   // before mostly for tokens parsed before.
   oxil::DenseMap<const FormatToken *, int64_t> Positions;
@@ -790,8 +801,7 @@ void UnwrappedLineParser::distributeSomeComments(
   // is only where the last line ends.
   if (NextTok && NextTok->isNot(tok::end_of_file))
     for (size_t I = 1; I < Comments.size(); ++I)
-      if (tokenOf(Comments[I]).OriginalColumn ==
-          tokenOf(NextTok).OriginalColumn) {
+      if (columnOf(Comments[I]) == columnOf(NextTok)) {
         StartOfTrail = I;
         break;
       }

@@ -436,12 +436,17 @@ private:
   void buildViews();
   /// Makes EndOfDirective and its view new again.
   void resetEndOfDirective();
-  /// tokenOf as the comment-section tests take it.
+  /// The column the token behind T starts at in the input.
+  unsigned columnOf(const ParserToken *T) const {
+    return Columns[static_cast<size_t>(T - Views.data())];
+  }
+  /// tokenOf and columnOf as the comment-section tests take them.
   struct TokenOfFn {
     const UnwrappedLineParser *P;
     const FormatToken &operator()(const ParserToken *T) const {
       return P->tokenOf(T);
     }
+    unsigned column(const ParserToken *T) const { return P->columnOf(T); }
   };
 
   //===--------------------------------------------------------------------===//
@@ -487,6 +492,10 @@ private:
   /// once per parse, never moved while it runs. Every run walks it, so a
   /// large one goes on huge pages.
   std::vector<ParserToken, oxil::HugePageVectorAllocator<ParserToken>> Views;
+  /// By view, the token's OriginalColumn: the comment rules ask it of
+  /// tokens around every comment in every run, sixteen to a cache line
+  /// here rather than one in the token's second.
+  std::vector<unsigned> Columns;
   /// The end-of-file token a directive's token source hands out once the
   /// directive has ended; never in a line.
   mutable FormatToken EndOfDirective;

@@ -817,7 +817,7 @@ void UnwrappedLineParser::parseRecord(bool ParseAsExpression) {
       // for the next run to read alike.
       if (BodyClassified && Level == 0 &&
           FormatTok->isOneOf(tok::plus, tok::minus) &&
-          tokenOf(FormatTok).OriginalColumn == 0)
+          columnOf(FormatTok) == 0)
         addUnwrappedLine();
     }
   }
