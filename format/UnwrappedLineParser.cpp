@@ -53,6 +53,9 @@ ParserToken ParserToken::of(const FormatToken &Tok,
   View.ContinuesSection = Tok.ContinuesLineCommentSection;
   View.TouchesPrevious =
       Before && Tok.TokenText.begin() == Before->TokenText.end();
+  View.AllUpperCase = std::none_of(Tok.TokenText.begin(), Tok.TokenText.end(),
+                                   [](char C) { return C >= 'a' && C <= 'z'; });
+  View.LongAllUpperCase = View.AllUpperCase && Tok.TokenText.size() >= 5;
   return View;
 }
 

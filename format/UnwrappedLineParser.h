@@ -52,7 +52,8 @@ public:
       : KindBits(tok::unknown), TypeBits(0), BlockKindBits(0),
         MustBreakBefore(false), NewlineBefore(false), OneNewlineBefore(false),
         HasUnescapedNewline(false), IsFirst(false), IsLineComment(false),
-        IsMultiline(false), ContinuesSection(false), TouchesPrevious(false) {}
+        IsMultiline(false), ContinuesSection(false), TouchesPrevious(false),
+        AllUpperCase(false), LongAllUpperCase(false) {}
   /// The view of Tok as it stands, linked to no token; Before is the token
   /// before it in the text, if any.
   static ParserToken of(const FormatToken &Tok,
@@ -117,6 +118,10 @@ public:
   /// The token's text starts where that of the token before it in the
   /// text ends.
   bool touchesPrevious() const { return TouchesPrevious; }
+  /// The token's text has no lower-case ASCII letter; of five characters
+  /// or more.
+  bool isAllUpperCase() const { return AllUpperCase; }
+  bool isLongAllUpperCase() const { return LongAllUpperCase; }
 
   // The parser's writes: each changes the view and, where that changes
   // anything, the token Tok behind it; the link only the view.
@@ -173,6 +178,8 @@ private:
   uint32_t IsMultiline : 1;
   uint32_t ContinuesSection : 1;
   uint32_t TouchesPrevious : 1;
+  uint32_t AllUpperCase : 1;
+  uint32_t LongAllUpperCase : 1;
 };
 
 static_assert(sizeof(ParserToken) == 16, "four views to a cache line");

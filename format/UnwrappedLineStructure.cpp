@@ -18,14 +18,6 @@ using namespace quorl::format;
 
 using LanguageKind = FormatStyle::LanguageKind;
 
-// The text has no lower-case ASCII letter, so it equals its upper-case form.
-static bool isAllUpperCase(oxil::StringRef Text) {
-  for (char C : Text)
-    if (C >= 'a' && C <= 'z')
-      return false;
-  return true;
-}
-
 // Whether a token can begin a line after an all-caps macro that stands alone.
 static bool tokenCanStartNewLine(const ParserToken &Tok) {
   return !Tok.isOneOf(
@@ -552,8 +544,8 @@ bool UnwrappedLineParser::parseIdentifierInElement() {
     // An all-caps macro used without a semicolon, such as a class
     // annotation, ends its line.
     if (FollowedByNewline && tokenCanStartNewLine(*FormatTok) &&
-        (FunctionLike || tokenOf(Identifier).TokenText.size() >= 5) &&
-        isAllUpperCase(tokenOf(Identifier).TokenText)) {
+        (FunctionLike ? Identifier->isAllUpperCase()
+                      : Identifier->isLongAllUpperCase())) {
       addUnwrappedLine();
       return true;
     }
@@ -778,8 +770,8 @@ void UnwrappedLineParser::parseRecord(bool ParseAsExpression) {
         continue;
       }
     }
-    bool IsNonMacroIdentifier = FormatTok->is(tok::identifier) &&
-                                !isAllUpperCase(tokenOf(FormatTok).TokenText);
+    bool IsNonMacroIdentifier =
+        FormatTok->is(tok::identifier) && !FormatTok->isAllUpperCase();
     nextToken();
     // A macro or attribute with arguments.
     if (!IsNonMacroIdentifier && FormatTok->is(tok::left_paren))
