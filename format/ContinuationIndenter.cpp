@@ -512,11 +512,19 @@ bool ContinuationIndenter::mustBreak(const LineState &State) {
 
   // 7. A constructor-initializer colon when the initializers do not fit or
   //    the level breaks before parameters.
+  //    Comments continuing the section at the line's end are no part of
+  //    what must fit: the line breaks before them in any layout.
   const FormatToken &ColonCandidate =
       Style.BreakConstructorInitializers == BCIS::AfterColon ? Previous
                                                              : Current;
+  const FormatToken *InitializersEnd = State.Line->Last;
+  while (InitializersEnd != &Current && InitializersEnd->MustBreakBefore &&
+         InitializersEnd->is(TokenType::LineComment) &&
+         InitializersEnd->Previous &&
+         InitializersEnd->Previous->is(TokenType::LineComment))
+    InitializersEnd = InitializersEnd->Previous;
   if (ColonCandidate.is(TokenType::CtorInitializerColon) &&
-      (State.Column + State.Line->Last->TotalLength - Previous.TotalLength >
+      (State.Column + InitializersEnd->TotalLength - Previous.TotalLength >
            getColumnLimit(State) ||
        Top.BreakBeforeParameter) &&
       (Style.AllowShortFunctionsOnASingleLine != SFS::All ||

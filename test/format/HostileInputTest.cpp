@@ -984,6 +984,11 @@ TEST(HostileInputTest, WhatTheInputLayoutDecidesTheOutputKeepsUnderAnyStyle) {
        "{ //\n  //\n  //"
        "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"
        "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\n  a"},
+      // Comments continuing the section at the line's end are no part of
+      // what must fit after a constructor-initializer colon: the next run,
+      // finding one joined to the line, would break before the colon.
+      {"BasedOnStyle: Google", "=\n\n{}():{//\n//",
+       "=\n\n    {}() : {  //\n              //"},
       // A level whose line may not break still lets a comment continuing
       // the section start its own line: else only the run that finds the
       // comment joined to the line would break before the colon instead.
