@@ -996,8 +996,11 @@ unsigned ContinuationIndenter::addTokenOnNewLine(LineState &State,
   if ((P && P->isOneOf(tok::comma, tok::semicolon) && !Top.AvoidBinPacking) ||
       Previous.is(TokenType::BinaryOperator))
     Top.BreakBeforeParameter = false;
+  // So does one right after a leading annotation call, with no comment
+  // between: the next run reads what follows as a line of its own.
   if (P &&
-      P->isOneOf(TokenType::TemplateCloser, TokenType::JavaAnnotation) &&
+      (P->isOneOf(TokenType::TemplateCloser, TokenType::JavaAnnotation) ||
+       (P->is(TokenType::FunctionAnnotationRParen) && P == &Previous)) &&
       Current.NestingLevel == 0)
     Top.BreakBeforeParameter = false;
 

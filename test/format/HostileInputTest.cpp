@@ -1209,6 +1209,9 @@ TEST(HostileInputTest,
        "_0000(aaaaaaaaa@(a)aaaaaaa\"a\"aaaaaaaaa(a)a)while(a)aaa>aaaaaaaaa(aa)aa",
        "_0000(aaaaaaaaa @(a) aaaaaaa \"a\" aaaaaaaaa(a) a) while (a) aaa >\n"
        "    aaaaaaaaa(aa) aa"},
+      // A break right after an annotation call starts what follows afresh,
+      // as the next run reads it: a line of its own.
+      {LK::ObjC, "Google", "M(\n\n)aaaaa+", "M(\n\n)\naaaaa +"},
       // Nor before an Objective-C declaration.
       {LK::ObjC, "WebKit", "M()@property()", "M() @property()"},
       {LK::ObjC, "WebKit", "M()@interface a()", "M() @interface a()"},
