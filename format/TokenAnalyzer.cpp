@@ -342,27 +342,6 @@ void ParsedText::prefetchLine(uint32_t Index) const {
       prefetchLine(C);
 }
 
-void ParsedText::prefetchHeld(uint32_t Index) const {
-  const PackedLine &Packed = Lines[Index];
-  FormatToken *const *Toks = tokensOf(Packed);
-  for (uint32_t T = Packed.TokBegin; T < Packed.TokEnd; ++T) {
-    const FormatToken *Tok = Toks[T];
-    if (const TokenRole *Role = Tok->Role.get()) {
-      // Freeing a comma list reads the heads of its three vectors, within
-      // its first 160 bytes.
-      const char *Room = reinterpret_cast<const char *>(Role);
-      for (size_t Offset = 0; Offset < 160; Offset += 64)
-        __builtin_prefetch(Room + Offset);
-      __builtin_prefetch(Room + 159);
-    }
-    if (!Tok->Children.empty())
-      __builtin_prefetch(Tok->Children.begin());
-  }
-  for (uint32_t L = Packed.LinkBegin; L < Packed.LinkEnd; ++L)
-    for (uint32_t C = Links[L].LineBegin; C < Links[L].LineEnd; ++C)
-      prefetchHeld(C);
-}
-
 void ParsedText::releaseTokens() const {
   for (FormatToken *Tok : AllTokens)
     releaseToken(*Tok);
@@ -602,18 +581,11 @@ std::pair<tooling::Replacements, unsigned> TokenAnalyzer::process() {
     bool MarkLines = AffectedRangeMgr.affectsEveryToken();
     AffectedRangeMgr.beginRun();
     for (size_t I = 0, N = Records.size(); I < N; ++I) {
-      // The run before left the tokens far out of the cache: those of the
-      // line after next are fetched while this one is annotated, and what
-      // the next line's tokens (fetched a line ago) hold of the run before
-      // too, for building the line frees it.
-      if (Annotate) {
-        if (I == 0 && N > 1)
-          Parsed->prefetchLine(Records[1]);
-        if (I + 2 < N)
-          Parsed->prefetchLine(Records[I + 2]);
-        if (I + 1 < N)
-          Parsed->prefetchHeld(Records[I + 1]);
-      }
+      // Annotating a line takes long enough for the next line's tokens,
+      // which the run before left far out of the cache, to arrive
+      // meanwhile.
+      if (Annotate && I + 1 < N)
+        Parsed->prefetchLine(Records[I + 1]);
       bool Relink = !Parsed->keepsLinks(Records[I], RunNumber, KeepTokens);
       AnnotatedLines.push_back(Parsed->buildLine(Records[I], Relink));
       for (; NextClosing < Stored.Closings.size() &&

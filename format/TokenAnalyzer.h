@@ -127,9 +127,6 @@ public:
   /// Starts fetching the tokens of record Index, with its children's, into
   /// the cache.
   void prefetchLine(uint32_t Index) const;
-  /// Once the tokens of record Index are in the cache: starts fetching
-  /// what they hold from an earlier run, which building the line frees.
-  void prefetchHeld(uint32_t Index) const;
   /// Takes back every line built since the last call: the next run builds
   /// its lines in their room.
   void recycleLines() { LinesInUse = 0; }
