@@ -601,14 +601,15 @@ void WhitespaceManager::alignTrailingComments() {
     // A directive's line comment stays right of a line comment below it
     // that the directive did not take and whose line is left as written:
     // at or left of that one's column, the next run's directive takes it in.
+    unsigned RightOfKeptBelow = 0;
     if (I + 1 != E && isLineComment(*C.Tok)) {
       const Change &Below = Changes[I + 1];
       if (!Below.CreateReplacement && Below.NewlinesBefore == 1 &&
           isLineComment(*Below.Tok) && Below.Tok->Previous != C.Tok &&
-          Below.StartOfTokenColumn >= ChangeMinColumn &&
           Below.StartOfTokenColumn < ChangeMaxColumn && onDirectiveLine(I))
-        ChangeMinColumn = Below.StartOfTokenColumn + 1;
+        RightOfKeptBelow = Below.StartOfTokenColumn + 1;
     }
+    ChangeMinColumn = std::max(ChangeMinColumn, RightOfKeptBelow);
 
     // Unless comments are reflowed (which lines a section up itself), a
     // comment on its own line right below a trailing comment may come left
@@ -653,6 +654,7 @@ void WhitespaceManager::alignTrailingComments() {
           !isCommentPragma(C, Pragmas))
         JoinMinColumn = 0;
     }
+    JoinMinColumn = std::max(JoinMinColumn, RightOfKeptBelow);
 
     // A comment alone on its line that sat at the column of the next line's
     // code (or one indent deeper) belongs to that code, not to the comments

@@ -739,6 +739,10 @@ TEST(HostileInputTest, WhatTheInputLayoutDecidesTheOutputKeepsUnderAnyStyle) {
       // directive would take that one in.
       {"BasedOnStyle: Mozilla", "(\n   #define a//\n           //",
        "(\n#define a   //\n           //"},
+      // Also one the directive took in below its comment, with that
+      // comment's sequence.
+      {"BasedOnStyle: Microsoft", ":\n#//\n   //\n  //",
+       ":\n#  //\n   //\n  //"},
       // No break right after a kept byte that touches the next token: the
       // next run would find a blank between them.
       {"{BasedOnStyle: Mozilla, ColumnLimit: 21}", "aaaaaaaaaaaaaa.aaaaa`.",
