@@ -597,6 +597,18 @@ void WhitespaceManager::alignTrailingComments() {
 
     unsigned ChangeMinColumn = C.StartOfTokenColumn;
     unsigned ChangeMaxColumn = maxCommentColumn(I);
+    // Unless comments are reflowed, one continuing a section on its own
+    // line that passes the limit where it stands is too long for its
+    // sequence also when it is left as it is: there because the run before
+    // kept it out of that sequence, it would join it now.
+    unsigned FitMaxColumn = ChangeMaxColumn;
+    if (!Style.ReflowComments && !C.CreateReplacement &&
+        C.NewlinesBefore == 1 && C.Tok->ContinuesLineCommentSection &&
+        Style.ColumnLimit != 0) {
+      unsigned Width = I + 1 == E ? lengthToEndOfLine(C) : C.TokenLength;
+      if (Style.ColumnLimit >= Width)
+        FitMaxColumn = std::min(FitMaxColumn, Style.ColumnLimit - Width);
+    }
 
     // A directive's line comment stays right of a line comment below it
     // that the directive did not take and whose line is left as written:
@@ -860,7 +872,7 @@ void WhitespaceManager::alignTrailingComments() {
       return IntroducedColumn == Column;
     };
     unsigned Length = I + 1 == E ? lengthToEndOfLine(C) : C.TokenLength;
-    bool TooLongToJoin = ChangeMaxColumn < MinColumn &&
+    bool TooLongToJoin = FitMaxColumn < MinColumn &&
                          Style.ColumnLimit != 0 && Length <= Style.ColumnLimit;
     auto ownMinColumn = [&] {
       if (I == 0 || !C.CreateReplacement || C.NewlinesBefore != 1 ||
@@ -898,7 +910,7 @@ void WhitespaceManager::alignTrailingComments() {
       MaxColumn = OwnMinColumn;
       StartOfSequence = I;
     } else if (BreakBeforeNext || Newlines > 1 ||
-               JoinMinColumn > MaxColumn || ChangeMaxColumn < MinColumn ||
+               JoinMinColumn > MaxColumn || FitMaxColumn < MinColumn ||
                (C.NewlinesBefore == 1 && I > 0 &&
                 !Changes[I - 1].IsTrailingComment) ||
                WasAlignedWithNextLine || AfterDirective || KeepOutOfSection ||

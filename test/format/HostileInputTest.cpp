@@ -993,6 +993,16 @@ TEST(HostileInputTest, WhatTheInputLayoutDecidesTheOutputKeepsUnderAnyStyle) {
       // finding one joined to the line, would break before the colon.
       {"BasedOnStyle: Google", "=\n\n{}():{//\n//",
        "=\n\n    {}() : {  //\n              //"},
+      // A comment continuing the section past the limit stays too long for
+      // its sequence also where the run before left it in place: joined
+      // now, the comments below it would follow it into that sequence.
+      {"BasedOnStyle: GNU",
+       "{/**/)//\n//\n//"
+       "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"
+       "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\n //\n//",
+       "{ /**/)//\n       //\n       //"
+       "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"
+       "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\n       //\n  //"},
       // A level whose line may not break still lets a comment continuing
       // the section start its own line: else only the run that finds the
       // comment joined to the line would break before the colon instead.
