@@ -456,6 +456,15 @@ void UnwrappedLineParser::parseSquare(bool LambdaIntroducer) {
       return;
   }
   while (!eof()) {
+    // A JavaScript statement a line break ended inside the brackets: a
+    // control statement after it is read as an element of its own, as
+    // after such a statement outside them, so it heads its body whether
+    // or not a line break follows its head.
+    if (isJavaScript() && Line.Tokens.empty() &&
+        FormatTok->isOneOf(tok::keyword_if, tok::keyword_for,
+                           tok::keyword_while, tok::keyword_do,
+                           tok::keyword_switch))
+      return;
     switch (FormatTok->getKind()) {
     case tok::left_paren:
       parseParens();

@@ -573,6 +573,8 @@ TEST(HostileInputTest, JavaScriptLinesTheNextRunWouldEndElsewhereStayWhole) {
       // is read as the same line on the next run.
       {"Google", "a\nif()\ntype a=|", "a\nif () type a =|"},
       {"Google", "x = 1\nif (y)\n  z()\n", "x = 1\nif (y) z()\n"},
+      // So inside brackets the text leaves open.
+      {"Google", "[a\nif()\ntype a=|", "[a\nif () type a =|"},
       // An escaped line break ends no statement: the layout joins the
       // lines, and the next run reads them as one.
       {"Google", "a\n#0aaa \\\na&", "a\n# 0aaa a &"},
