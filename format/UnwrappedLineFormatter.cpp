@@ -546,8 +546,15 @@ unsigned UnwrappedLineFormatter::format(
     // Level 0 may be indented after a line left as written; a comment kept
     // with an unindented directive still goes to column 0, where the next
     // run finds it beside the directive again, and so does an Objective-C
-    // method, which the parser knows by its column 0.
-    if (TheLine.BeforeUnindentedDirective ||
+    // method, which the parser knows by its column 0. An unindented
+    // directive's '#' is written in column 0 whatever its line's indent:
+    // the rest of its line is laid out from there.
+    bool UnindentedDirective =
+        Style.IndentPPDirectives !=
+            FormatStyle::PPDirectiveIndentStyle::BeforeHash &&
+        (TheLine.Type == LineType::PreprocessorDirective ||
+         TheLine.Type == LineType::Import);
+    if (TheLine.BeforeUnindentedDirective || UnindentedDirective ||
         (TheLine.Level == 0 && TheLine.Type == LineType::ObjCMethodDecl))
       Indent = 0;
 

@@ -1252,6 +1252,16 @@ TEST(HostileInputTest,
        "aaaaaaaaaaaaaaaaaaaaaaaaaaaaa",
        "enum {\n  a(aaaa) 0aaaaaaaa {\n      //aaaaaaaaaaaaaaaaaaaaaaaaaaaaa"
        "aaaaaaaaaaaaaaaaaaaaaaaaaaaaa"},
+      // A directive's '#' is written in column 0 whatever the indent of its
+      // line, here a '#' that a line splice starts a directive's physical
+      // line with: the comment after it is measured from there, and the
+      // comment below, which the directive did not take, stays left of it.
+      {LK::Java, "GNU",
+       "a\n#define a#a//"
+       "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\n//",
+       "a\n#define a"
+       "                                                                     \\\n"
+       "#a //aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\n  //"},
   };
   for (const auto &C : Cases) {
     SCOPED_TRACE(C.Input);
