@@ -303,6 +303,7 @@ void AnnotatingParser::determineTokenType(FormatToken &Current) {
                        tok::keyword_do, tok::keyword_switch, tok::keyword_try,
                        tok::keyword_case, tok::keyword_default) &&
         !(Next->is(tok::at) && is(LK::ObjC)) &&
+        !Next->isOneOf(Keywords.kw_extends, Keywords.kw_implements) &&
         Opener->Next && Opener->Next->isNot(tok::caret)) {
       const FormatToken *Name = Opener->Previous;
       if (Name && Name->is(tok::identifier) &&

@@ -1228,8 +1228,9 @@ TEST(HostileInputTest,
       // A break right after an annotation call starts what follows afresh,
       // as the next run reads it: a line of its own.
       {LK::ObjC, "Google", "M(\n\n)aaaaa+", "M(\n\n)\naaaaa +"},
-      // Nor before an Objective-C declaration.
+      // Nor before an Objective-C declaration or a Java base list.
       {LK::ObjC, "WebKit", "M()@property()", "M() @property()"},
+      {LK::Java, "WebKit", "A(aa)extends", "A(aa) extends"},
       {LK::ObjC, "WebKit", "M()@interface a()", "M() @interface a()"},
       // Without a column limit an empty body joins a head that breaks next
       // to a block comment, as where the input breaks there.
