@@ -304,6 +304,7 @@ void AnnotatingParser::determineTokenType(FormatToken &Current) {
                        tok::keyword_case, tok::keyword_default) &&
         !(Next->is(tok::at) && is(LK::ObjC)) &&
         !Next->isOneOf(Keywords.kw_extends, Keywords.kw_implements) &&
+        !(Next->is(tok::comment) && Next->TokenText.startswith("/*")) &&
         Opener->Next && Opener->Next->isNot(tok::caret)) {
       const FormatToken *Name = Opener->Previous;
       if (Name && Name->is(tok::identifier) &&

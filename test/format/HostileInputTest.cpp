@@ -1231,6 +1231,9 @@ TEST(HostileInputTest,
       // Nor before an Objective-C declaration or a Java base list.
       {LK::ObjC, "WebKit", "M()@property()", "M() @property()"},
       {LK::Java, "WebKit", "A(aa)extends", "A(aa) extends"},
+      // Nor before a block comment: broken off after it, the comment
+      // starts the next run's line, and what follows it is read anew.
+      {LK::ObjC, "Chromium", "M()/**/-()", "M() /**/ - ()"},
       {LK::ObjC, "WebKit", "M()@interface a()", "M() @interface a()"},
       // Without a column limit an empty body joins a head that breaks next
       // to a block comment, as where the input breaks there.
