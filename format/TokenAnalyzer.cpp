@@ -182,9 +182,10 @@ ParsedText::RecordKey ParsedText::makeKey(uint32_t Index) const {
   RecordKey Key;
   Key.TokBegin = Packed.TokBegin;
   uint32_t Count = Packed.TokEnd - Packed.TokBegin;
-  uint32_t Flags = (Packed.InPPDirective ? RecordKey::InPPDirective : 0) |
-                   (Packed.MustBeDeclaration ? RecordKey::MustBeDeclaration
-                                             : 0);
+  uint32_t Flags =
+      (Packed.InPPDirective ? RecordKey::InPPDirective : 0) |
+      (Packed.MustBeDeclaration ? RecordKey::MustBeDeclaration : 0) |
+      (Packed.EndsUnbracedBody ? RecordKey::EndsUnbracedBody : 0);
   // The high half of an index is kept as one bit: zero or all ones.
   auto Half = [&Flags](size_t Value, uint32_t HighFlag, uint32_t &Low) {
     Low = static_cast<uint32_t>(Value);
@@ -222,7 +223,8 @@ bool ParsedText::matches(const UnwrappedLine &Line, uint32_t Index) const {
             Line.MatchingClosingBlockLineIndex ||
         ((Flags & RecordKey::InPPDirective) != 0) != Line.InPPDirective ||
         ((Flags & RecordKey::MustBeDeclaration) != 0) !=
-            Line.MustBeDeclaration)
+            Line.MustBeDeclaration ||
+        ((Flags & RecordKey::EndsUnbracedBody) != 0) != Line.EndsUnbracedBody)
       return false;
     // The record's tokens are a range of the text's, and none holds
     // child lines.

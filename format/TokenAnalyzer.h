@@ -232,7 +232,8 @@ private:
   /// or out of the text's order, or values too wide for the key.
   struct RecordKey {
     static constexpr uint32_t InPPDirective = 1, MustBeDeclaration = 2,
-                              Simple = 4, OpeningHigh = 8, ClosingHigh = 16;
+                              Simple = 4, OpeningHigh = 8, ClosingHigh = 16,
+                              EndsUnbracedBody = 32;
     uint32_t TokBegin = 0;
     /// The token count above the eight flag bits.
     uint32_t CountAndFlags = 0;

@@ -149,6 +149,7 @@ void expectSameLine(const UnwrappedLine &A, const UnwrappedLine &B) {
   EXPECT_EQ(A.Level, B.Level);
   EXPECT_EQ(A.InPPDirective, B.InPPDirective);
   EXPECT_EQ(A.MustBeDeclaration, B.MustBeDeclaration);
+  EXPECT_EQ(A.EndsUnbracedBody, B.EndsUnbracedBody);
   EXPECT_EQ(A.MatchingOpeningBlockLineIndex, B.MatchingOpeningBlockLineIndex);
   EXPECT_EQ(A.MatchingClosingBlockLineIndex, B.MatchingClosingBlockLineIndex);
   EXPECT_EQ(A.FirstStartColumn, B.FirstStartColumn);
@@ -217,6 +218,7 @@ TEST(TokenAnalyzerTest, LaterRunsShareOnlyEqualLines) {
       [](UnwrappedLine &L) { ++L.Level; },
       [](UnwrappedLine &L) { L.InPPDirective = true; },
       [](UnwrappedLine &L) { L.MustBeDeclaration = false; },
+      [](UnwrappedLine &L) { L.EndsUnbracedBody = true; },
       [](UnwrappedLine &L) { L.MatchingOpeningBlockLineIndex = 3; },
       [](UnwrappedLine &L) { L.MatchingClosingBlockLineIndex = 8; },
       [](UnwrappedLine &L) { L.FirstStartColumn = 0; },
@@ -280,6 +282,7 @@ TEST(TokenAnalyzerTest, LinesOfTheTextShareOnlyEqualLines) {
       [](UnwrappedLine &L) { L.FirstStartColumn = 3; },
       [](UnwrappedLine &L) { L.InPPDirective = true; },
       [](UnwrappedLine &L) { L.MustBeDeclaration = true; },
+      [](UnwrappedLine &L) { L.EndsUnbracedBody = true; },
       [](UnwrappedLine &L) { L.MatchingOpeningBlockLineIndex = 2; },
       // The invalid index's low half.
       [](UnwrappedLine &L) { L.MatchingOpeningBlockLineIndex = UINT32_MAX; },
